@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog.h"
-#include "catalogloader.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogloader.h"
 
 namespace quillon::bench {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "catalog.h"
-#include "contentsmodel.h"
-#include "contentsrows.h"
-#include "freedmemory.h"
-#include "itemlistview.h"
-#include "listviewcompare.h"
-#include "textadvances.h"
+#include "core/catalog/catalog.h"
+#include "gui/lists/contentsmodel.h"
+#include "core/lists/contentsrows.h"
+#include "app/freedmemory.h"
+#include "gui/lists/itemlistview.h"
+#include "core/lists/rowsort.h"
+#include "core/text/textadvances.h"
 
 using namespace quillon;
 using quillon::bench::median;

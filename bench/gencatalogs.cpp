@@ -2,9 +2,9 @@
 //   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N]
 // The files, folders and a tenth of .mp3 files with media info are spread over the volumes; names have the
 // lengths of real music, photo and document collections.
-#include "catalog.h"
-#include "catalogfile.h"
-#include "volumename.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/volumename.h"
 
 #include <QCoreApplication>
 #include <QDir>

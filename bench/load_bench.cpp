@@ -2,8 +2,8 @@
 //   quillon-load-bench CATALOG_DIR [--runs N]     medians and the ratio
 //   quillon-load-bench CATALOG_DIR --memory       peak memory of one load, per entry
 #include "benchsupport.h"
-#include "catalog.h"
-#include "catalogloader.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogloader.h"
 
 #include <QCoreApplication>
 

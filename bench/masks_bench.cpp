@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "masks.h"
+#include "core/text/codepage.h"
+#include "core/search/masks.h"
 
 #include <benchmark/benchmark.h>
 

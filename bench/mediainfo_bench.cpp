@@ -1,4 +1,4 @@
-#include "id3tag.h"
+#include "core/cataloging/id3tag.h"
 
 #include <benchmark/benchmark.h>
 #include <QByteArray>

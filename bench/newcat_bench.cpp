@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "catalog.h"
-#include "catalogtreemodel.h"
-#include "recordingmessageboxes.h"
-#include "seldirform.h"
-#include "settings.h"
+#include "core/catalog/catalog.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "support/recordingmessageboxes.h"
+#include "gui/dialogs/seldirform.h"
+#include "core/settings/settings.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "catalog.h"
-#include "contentsrows.h"
-#include "freedmemory.h"
-#include "listviewcompare.h"
+#include "core/catalog/catalog.h"
+#include "core/lists/contentsrows.h"
+#include "app/freedmemory.h"
+#include "core/lists/rowsort.h"
 
 using namespace quillon;
 using quillon::bench::median;

@@ -4,10 +4,10 @@
 // --media id3 (the default) reads the tags of .mp3 files as cataloging does; --media name gives them the
 // file-name media info without opening them.
 #include "benchsupport.h"
-#include "catalog.h"
-#include "scanobserver.h"
-#include "volumecataloger.h"
-#include "volumescanner.h"
+#include "core/catalog/catalog.h"
+#include "core/cataloging/scanobserver.h"
+#include "core/cataloging/volumecataloger.h"
+#include "core/cataloging/volumescanner.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,12 +4,12 @@
 // cache. Each case prints the medians, the ratios, both hit counts (which must agree), and the time of a first run
 // whose consumer fills a fresh row vector.
 #include "benchsupport.h"
-#include "catalog.h"
-#include "catalogloader.h"
-#include "listviewcompare.h"
-#include "localeformat.h"
-#include "searchengine.h"
-#include "searchrun.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogloader.h"
+#include "core/lists/rowsort.h"
+#include "core/text/localeformat.h"
+#include "core/search/searchengine.h"
+#include "core/search/searchrun.h"
 
 #include <QCoreApplication>
 

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "freedmemory.h"
-#include "listviewcompare.h"
-#include "mainwindow.h"
-#include "recordingmessageboxes.h"
-#include "searchengine.h"
-#include "searchpane.h"
-#include "searchresultsmodel.h"
-#include "searchrun.h"
+#include "app/freedmemory.h"
+#include "core/lists/rowsort.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "support/recordingmessageboxes.h"
+#include "core/search/searchengine.h"
+#include "gui/search/searchpane.h"
+#include "gui/lists/searchresultsmodel.h"
+#include "core/search/searchrun.h"
 
 using namespace quillon;
 using quillon::bench::median;

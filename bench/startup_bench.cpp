@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "errorboxapplication.h"
-#include "freedmemory.h"
-#include "mainwindow.h"
+#include "gui/messages/errorboxapplication.h"
+#include "app/freedmemory.h"
+#include "gui/mainwindow/mainwindow.h"
 
 namespace {
 

@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "catalog.h"
-#include "contentsmodel.h"
-#include "freedmemory.h"
-#include "imagelists.h"
-#include "itemlistview.h"
-#include "listviewcompare.h"
-#include "mainwindow.h"
-#include "recordingmessageboxes.h"
+#include "core/catalog/catalog.h"
+#include "gui/lists/contentsmodel.h"
+#include "app/freedmemory.h"
+#include "gui/resources/imagelists.h"
+#include "gui/lists/itemlistview.h"
+#include "core/lists/rowsort.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "support/recordingmessageboxes.h"
 
 using namespace quillon;
 using quillon::bench::median;

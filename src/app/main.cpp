@@ -1,6 +1,6 @@
-#include "errorboxapplication.h"
-#include "freedmemory.h"
-#include "mainwindow.h"
+#include "gui/messages/errorboxapplication.h"
+#include "app/freedmemory.h"
+#include "gui/mainwindow/mainwindow.h"
 
 int main(int argc, char* argv[]) {
     quillon::keepFreedMemoryForReuse();

@@ -1,11 +1,11 @@
 // The browsing commands: the volumes of the catalog folder and the contents of one node.
-#include "clicontext.h"
-#include "codepage.h"
-#include "contentsrows.h"
-#include "json.h"
-#include "listviewcompare.h"
-#include "localeformat.h"
-#include "nodepath.h"
+#include "cli/clicontext.h"
+#include "core/text/codepage.h"
+#include "core/lists/contentsrows.h"
+#include "cli/json.h"
+#include "core/lists/rowsort.h"
+#include "core/text/localeformat.h"
+#include "core/catalog/nodepath.h"
 
 #include <iostream>
 

@@ -1,8 +1,8 @@
 // The catalog command: catalogs a folder into the catalog folder as the new catalog dialog does.
-#include "clicontext.h"
-#include "driveservices.h"
-#include "scanobserver.h"
-#include "volumecataloger.h"
+#include "cli/clicontext.h"
+#include "core/cataloging/driveservices.h"
+#include "core/cataloging/scanobserver.h"
+#include "core/cataloging/volumecataloger.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "clicontext.h"
+#include "cli/clicontext.h"
 
-#include "catalogloader.h"
-#include "codepage.h"
-#include "settings.h"
+#include "core/catalog/catalogloader.h"
+#include "core/text/codepage.h"
+#include "core/settings/settings.h"
 
 #include <QFile>
 

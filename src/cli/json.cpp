@@ -1,6 +1,6 @@
-#include "json.h"
+#include "cli/json.h"
 
-#include "codepage.h"
+#include "core/text/codepage.h"
 
 #include <cstdio>
 

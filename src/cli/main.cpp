@@ -1,5 +1,5 @@
 // quillon-cli: the scripting face of the catalog engine.
-#include "clicontext.h"
+#include "cli/clicontext.h"
 
 #include <QCoreApplication>
 

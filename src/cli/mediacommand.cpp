@@ -1,6 +1,6 @@
 // The media info that cataloging would store for each file.
-#include "clicontext.h"
-#include "id3tag.h"
+#include "cli/clicontext.h"
+#include "core/cataloging/id3tag.h"
 
 #include <iostream>
 

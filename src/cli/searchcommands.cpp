@@ -1,14 +1,14 @@
 // The search commands: a search over the loaded catalogs, and a mask tested against names.
-#include "clicontext.h"
-#include "codepage.h"
-#include "json.h"
-#include "listviewcompare.h"
-#include "localeformat.h"
-#include "masks.h"
-#include "nodepath.h"
-#include "searchengine.h"
-#include "searchreport.h"
-#include "searchrun.h"
+#include "cli/clicontext.h"
+#include "core/text/codepage.h"
+#include "cli/json.h"
+#include "core/lists/rowsort.h"
+#include "core/text/localeformat.h"
+#include "core/search/masks.h"
+#include "core/catalog/nodepath.h"
+#include "core/search/searchengine.h"
+#include "core/search/searchreport.h"
+#include "core/search/searchrun.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
-#include "catalog.h"
-#include "codepage.h"
-#include "listviewcompare.h"
+#include "core/catalog/catalog.h"
+#include "core/text/codepage.h"
+#include "core/lists/rowsort.h"
 #include "sortedrows.h"
 
 #include <QCollatorSortKey>

@@ -1,6 +1,6 @@
-#include "catalog.h"
-#include "contentsrows.h"
-#include "nodepath.h"
+#include "core/catalog/catalog.h"
+#include "core/lists/contentsrows.h"
+#include "core/catalog/nodepath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "catalogfile.h"
-#include "catalogloader.h"
-#include "contentsrows.h"
-#include "volumename.h"
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/catalogloader.h"
+#include "core/lists/contentsrows.h"
+#include "core/catalog/volumename.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "codepage.h"
-#include "datetime.h"
-#include "localeformat.h"
+#include "core/text/codepage.h"
+#include "core/text/datetime.h"
+#include "core/text/localeformat.h"
 
 #include <gtest/gtest.h>
 

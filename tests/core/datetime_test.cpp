@@ -1,4 +1,4 @@
-#include "datetime.h"
+#include "core/text/datetime.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "id3tag.h"
-#include "codepage.h"
+#include "core/cataloging/id3tag.h"
+#include "core/text/codepage.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "localeformat.h"
+#include "core/text/localeformat.h"
 
 #include "fakeadvances.h"
-#include "textadvances.h"
+#include "core/text/textadvances.h"
 
 #include <QDate>
 #include <QLocale>

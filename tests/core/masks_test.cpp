@@ -1,5 +1,5 @@
-#include "masks.h"
-#include "codepage.h"
+#include "core/search/masks.h"
+#include "core/text/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "catalogfile.h"
-#include "catalogloader.h"
-#include "driveservices.h"
-#include "volumecataloger.h"
-#include "volumename.h"
-#include "volumescanner.h"
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/catalogloader.h"
+#include "core/cataloging/driveservices.h"
+#include "core/cataloging/volumecataloger.h"
+#include "core/catalog/volumename.h"
+#include "core/cataloging/volumescanner.h"
 
 #include <QTemporaryDir>
 

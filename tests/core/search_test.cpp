@@ -1,7 +1,7 @@
-#include "catalog.h"
-#include "containedtext.h"
-#include "masks.h"
-#include "searchengine.h"
+#include "core/catalog/catalog.h"
+#include "core/search/containedtext.h"
+#include "core/search/masks.h"
+#include "core/search/searchengine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "catalog.h"
-#include "listviewcompare.h"
-#include "searchreport.h"
-#include "searchrun.h"
+#include "core/catalog/catalog.h"
+#include "core/lists/rowsort.h"
+#include "core/search/searchreport.h"
+#include "core/search/searchrun.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "catalog.h"
-#include "searchrun.h"
+#include "core/catalog/catalog.h"
+#include "core/search/searchrun.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "inifile.h"
-#include "settings.h"
+#include "core/settings/inifile.h"
+#include "core/settings/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listviewcompare.h"
+#include "core/lists/rowsort.h"
 
 #include <gtest/gtest.h>
 

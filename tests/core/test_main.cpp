@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "localeformat.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

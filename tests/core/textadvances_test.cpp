@@ -1,6 +1,6 @@
-#include "textadvances.h"
+#include "core/text/textadvances.h"
 
-#include "codepage.h"
+#include "core/text/codepage.h"
 #include "fakeadvances.h"
 
 #include <gtest/gtest.h>

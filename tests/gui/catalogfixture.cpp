@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "catalogfile.h"
+#include "core/catalog/catalogfile.h"
 
 namespace quillon::test {
 

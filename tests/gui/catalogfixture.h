@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "catalog.h"
+#include "core/catalog/catalog.h"
 
 namespace quillon::test {
 

@@ -2,8 +2,8 @@
 #include <QLocale>
 #include <memory>
 
-#include "codepage.h"
-#include "localeformat.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 int runModelsTest(int argc, char** argv);
 int runMainWindowTest(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "gui/mainwindow/mainwindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -16,12 +16,12 @@
 #include <memory>
 
 #include "catalogfixture.h"
-#include "catalogtreemodel.h"
-#include "contentsmodel.h"
-#include "itemlistview.h"
-#include "loadform.h"
-#include "quillonactions.h"
-#include "recordingmessageboxes.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
+#include "gui/dialogs/loadform.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "support/recordingmessageboxes.h"
 #include "windowtesting.h"
 
 using namespace quillon;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "catalogfixture.h"
-#include "catalogtreemodel.h"
-#include "celltexts.h"
-#include "codepage.h"
-#include "contentsmodel.h"
-#include "itemlistview.h"
-#include "searchresultsmodel.h"
-#include "textadvances.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/columnsizing/celltexts.h"
+#include "core/text/codepage.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
+#include "core/text/textadvances.h"
 
 using namespace quillon;
 using quillon::test::sampleDate;

@@ -9,12 +9,12 @@
 #include <QTreeView>
 
 #include "catalogfixture.h"
-#include "catalogtreemodel.h"
-#include "contentsmodel.h"
-#include "mainwindow.h"
-#include "navigationhistory.h"
-#include "quillonactions.h"
-#include "recordingmessageboxes.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/navigationhistory.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "support/recordingmessageboxes.h"
 #include "windowtesting.h"
 
 using namespace quillon;

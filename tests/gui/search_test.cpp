@@ -15,15 +15,15 @@
 #include <chrono>
 
 #include "catalogfixture.h"
-#include "catalogtreemodel.h"
-#include "contentsmodel.h"
-#include "findfileanimation.h"
-#include "itemlistview.h"
-#include "mainwindow.h"
-#include "quillonactions.h"
-#include "recordingmessageboxes.h"
-#include "searchpane.h"
-#include "searchresultsmodel.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/resources/findfileanimation.h"
+#include "gui/lists/itemlistview.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "support/recordingmessageboxes.h"
+#include "gui/search/searchpane.h"
+#include "gui/lists/searchresultsmodel.h"
 #include "windowtesting.h"
 
 using namespace quillon;

@@ -1,4 +1,4 @@
-#include "seldirform.h"
+#include "gui/dialogs/seldirform.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -10,18 +10,20 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
 #include "catalogfixture.h"
-#include "catalogtreemodel.h"
+#include "gui/lists/catalogtreemodel.h"
 #include "guitest.h"
-#include "mainwindow.h"
-#include "mounttable.h"
-#include "quillonactions.h"
-#include "recordingmessageboxes.h"
-#include "settings.h"
-#include "volumecataloger.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "core/cataloging/mounttable.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "support/recordingmessageboxes.h"
+#include "core/settings/settings.h"
+#include "core/cataloging/volumecataloger.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
@@ -415,6 +417,9 @@ private slots:
                                     if (timerStarted) return;
                                     timerStarted = true;
                                     QTimer::singleShot(0, form->CancelBut, &QPushButton::click);
+                                    // Events are processed on a time budget: past it at the next entry,
+                                    // however fast the machine walks the tree.
+                                    QThread::msleep(TSelDirForm::kRepaintBudgetMs + 5);
                                 }};
         TSelDirForm dialog(catalog, model, settings, services);
         form = &dialog;

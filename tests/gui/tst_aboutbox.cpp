@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <utility>
 
-#include "aboutbox.h"
+#include "gui/dialogs/aboutbox.h"
 #include "guitest.h"
 
 using namespace quillon;

@@ -3,8 +3,8 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "errorboxapplication.h"
-#include "recordingmessageboxes.h"
+#include "gui/messages/errorboxapplication.h"
+#include "support/recordingmessageboxes.h"
 
 using namespace quillon;
 

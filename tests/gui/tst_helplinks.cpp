@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "guitest.h"
-#include "helplinks.h"
-#include "recordingmessageboxes.h"
+#include "gui/resources/helplinks.h"
+#include "support/recordingmessageboxes.h"
 
 using namespace quillon;
 

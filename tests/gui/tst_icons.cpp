@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "guitest.h"
-#include "icons.h"
+#include "gui/resources/icons.h"
 
 using namespace quillon;
 

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "guitest.h"
-#include "recordingmessageboxes.h"
-#include "widgetmessageboxes.h"
+#include "support/recordingmessageboxes.h"
+#include "gui/messages/widgetmessageboxes.h"
 
 using namespace quillon;
 

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "guitest.h"
-#include "preferences.h"
-#include "settings.h"
+#include "gui/dialogs/preferences.h"
+#include "core/settings/settings.h"
 
 using namespace quillon;
 

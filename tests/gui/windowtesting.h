@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <string_view>
 
-#include "catalog.h"
-#include "mainwindow.h"
+#include "core/catalog/catalog.h"
+#include "gui/mainwindow/mainwindow.h"
 
 namespace quillon::test {
 
