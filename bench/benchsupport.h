@@ -31,9 +31,8 @@ public:
     explicit WindowHome(const QString& catalogFolder) {
         QDir::setCurrent(m_dir.path());
         QFile ini(QStringLiteral("quillon.ini"));
-        m_ok = ini.open(QIODevice::WriteOnly) &&
-               ini.write("[General]\r\nFirstStart=0\r\nCatalogFolder=" + QFile::encodeName(catalogFolder) +
-                         "\r\n") > 0;
+        m_ok = ini.open(QIODevice::WriteOnly) && ini.write("[General]\r\nFirstStart=0\r\nCatalogFolder=" +
+                                                           QFile::encodeName(catalogFolder) + "\r\n") > 0;
     }
     bool ok() const { return m_ok; }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }

@@ -5,21 +5,20 @@
 // over the rows in the order the catalog holds them and in name order.
 #include <QApplication>
 #include <QTableView>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "app/freedmemory.h"
 #include "benchsupport.h"
 #include "core/catalog/catalog.h"
-#include "gui/lists/contentsmodel.h"
 #include "core/lists/contentsrows.h"
-#include "app/freedmemory.h"
-#include "gui/lists/itemlistview.h"
 #include "core/lists/rowsort.h"
 #include "core/text/textadvances.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
 
 using namespace quillon;
 using quillon::bench::median;
@@ -52,18 +51,20 @@ int main(int argc, char** argv) {
     ItemListView view;
     view.setModel(&model);
     const QFontMetricsF metrics(view.detailsView()->font());
-    for (const auto& [order, rows] : {std::pair{"as held", &held}, std::pair{"by name", &std::as_const(byName)}}) {
+    for (const auto& [order, rows] :
+         {std::pair{"as held", &held}, std::pair{"by name", &std::as_const(byName)}}) {
         model.setRows(*rows);
         std::vector<double> sums;
         std::vector<double> resizes;
         for (int run = 0; run < runs; ++run) {
-            TextAdvances advances([&](char16_t unit) { return float(metrics.horizontalAdvance(QChar(unit))); });
+            TextAdvances advances(
+                [&](char16_t unit) { return float(metrics.horizontalAdvance(QChar(unit))); });
             std::vector<std::vector<double>> columns;
             sums.push_back(timed([&] { model.columnAdvances(advances, columns); }));
             resizes.push_back(timed([&] { view.adjustColumns(); }));
         }
-        std::printf("  rows %-8s advance sums %6.2f (fastest %.2f)   whole resize %6.2f (fastest %.2f)\n", order,
-                    median(sums), *std::min_element(sums.begin(), sums.end()), median(resizes),
+        std::printf("  rows %-8s advance sums %6.2f (fastest %.2f)   whole resize %6.2f (fastest %.2f)\n",
+                    order, median(sums), *std::min_element(sums.begin(), sums.end()), median(resizes),
                     *std::min_element(resizes.begin(), resizes.end()));
     }
     return 0;

@@ -2,13 +2,8 @@
 //   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N]
 // The files, folders and a tenth of .mp3 files with media info are spread over the volumes; names have the
 // lengths of real music, photo and document collections.
-#include "core/catalog/catalog.h"
-#include "core/catalog/catalogfile.h"
-#include "core/catalog/volumename.h"
-
 #include <QCoreApplication>
 #include <QDir>
-
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -16,26 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/volumename.h"
+
 using namespace quillon;
 
 namespace {
 
 const char* const kWords[] = {
-    "Live",    "Session", "Album",   "Track",   "Holiday", "Summer",  "Winter",  "Concert", "Backup",  "Project",
-    "Report",  "Draft",   "Final",   "Photos",  "Family",  "Garden",  "Travel",  "Berlin",  "Paris",   "London",
-    "Blue",    "Red",     "Night",   "Morning", "Dance",   "Piano",   "Guitar",  "Remix",   "Edition", "Volume",
-    "Archive", "Budget",  "Invoice", "Letter",  "Notes",   "Setup",   "Driver",  "Manual",  "Scan",    "Video",
-    "Mix",     "Jazz",    "Rock",    "Classic", "Best Of", "Demo",    "Intro",   "Outro",   "Chapter", "Lesson",
+    "Live",    "Session", "Album",  "Track",   "Holiday", "Summer",  "Winter", "Concert", "Backup",
+    "Project", "Report",  "Draft",  "Final",   "Photos",  "Family",  "Garden", "Travel",  "Berlin",
+    "Paris",   "London",  "Blue",   "Red",     "Night",   "Morning", "Dance",  "Piano",   "Guitar",
+    "Remix",   "Edition", "Volume", "Archive", "Budget",  "Invoice", "Letter", "Notes",   "Setup",
+    "Driver",  "Manual",  "Scan",   "Video",   "Mix",     "Jazz",    "Rock",   "Classic", "Best Of",
+    "Demo",    "Intro",   "Outro",  "Chapter", "Lesson",
 };
-const char* const kExtensions[] = {".jpg", ".txt", ".doc", ".pdf", ".avi", ".zip", ".exe", ".dll", ".png", ".xls"};
-const char* const kArtists[] = {"The Beatles", "Miles Davis", "Nina Simone", "Radiohead", "Kraftwerk",
-                                "Ella Fitzgerald", "Daft Punk", "Johann Sebastian Bach", "Portishead", "Björk"};
+const char* const kExtensions[] = {".jpg", ".txt", ".doc", ".pdf", ".avi",
+                                   ".zip", ".exe", ".dll", ".png", ".xls"};
+const char* const kArtists[] = {
+    "The Beatles",     "Miles Davis", "Nina Simone",           "Radiohead",  "Kraftwerk",
+    "Ella Fitzgerald", "Daft Punk",   "Johann Sebastian Bach", "Portishead", "Björk"};
 
 class NameMaker {
 public:
     explicit NameMaker(std::uint32_t seed) : m_rng(seed) {}
-    std::string words(int minWords, int maxWords)
-    {
+    std::string words(int minWords, int maxWords) {
         std::string name;
         const int count = pick(minWords, maxWords);
         for (int i = 0; i < count; ++i) {
@@ -52,8 +53,7 @@ private:
     std::mt19937 m_rng;
 };
 
-int argValue(std::vector<std::string>& args, const std::string& flag, int fallback)
-{
+int argValue(std::vector<std::string>& args, const std::string& flag, int fallback) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == flag) return std::atoi(args[i + 1].c_str());
     }
@@ -62,8 +62,7 @@ int argValue(std::vector<std::string>& args, const std::string& flag, int fallba
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0].rfind("--", 0) == 0) {
@@ -102,7 +101,8 @@ int main(int argc, char** argv)
             if (f % 10 == 0) {
                 const std::string artist = kArtists[names.pick(0, int(std::size(kArtists)) - 1)];
                 const std::string title = names.words(1, 4);
-                const std::string name = std::to_string(names.pick(1, 20)) + " - " + artist + " - " + title + ".mp3";
+                const std::string name =
+                    std::to_string(names.pick(1, 20)) + " - " + artist + " - " + title + ".mp3";
                 folder->data().Files.push_back(makeFileData(store, name, size, date, artist, " - " + title));
             } else {
                 const std::string name =
@@ -117,6 +117,7 @@ int main(int argc, char** argv)
         }
         written += fileCount;
     }
-    std::cout << volumes << " catalogs, " << folders << " folders, " << written << " files in " << out << '\n';
+    std::cout << volumes << " catalogs, " << folders << " folders, " << written << " files in " << out
+              << '\n';
     return 0;
 }

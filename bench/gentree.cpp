@@ -21,27 +21,23 @@ const char* const kWords[] = {"Live",   "Session", "Album",  "Track",   "Holiday
                               "Photos", "Family",  "Travel", "Piano"};
 const char* const kExtensions[] = {".jpg", ".txt", ".doc", ".pdf", ".png", ".zip"};
 
-int argValue(const std::vector<std::string>& args, const std::string& flag, int fallback)
-{
+int argValue(const std::vector<std::string>& args, const std::string& flag, int fallback) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == flag) return std::atoi(args[i + 1].c_str());
     }
     return fallback;
 }
 
-void syncsafe(std::string& out, std::uint32_t v)
-{
+void syncsafe(std::string& out, std::uint32_t v) {
     for (int shift = 21; shift >= 0; shift -= 7) out += char((v >> shift) & 0x7F);
 }
 
-void bigEndian(std::string& out, std::uint32_t v, int bytes)
-{
+void bigEndian(std::string& out, std::uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
 }
 
 // A tag with the artist and title frames, Latin-1 text.
-std::string id3v2(int version, const std::string& artist, const std::string& title)
-{
+std::string id3v2(int version, const std::string& artist, const std::string& title) {
     std::string frames;
     const auto frame = [&](const char* id22, const char* id, const std::string& text) {
         const std::string content = std::string(1, '\0') + text;
@@ -69,8 +65,7 @@ std::string id3v2(int version, const std::string& artist, const std::string& tit
     return tag + frames;
 }
 
-std::string id3v1(const std::string& artist, const std::string& title)
-{
+std::string id3v1(const std::string& artist, const std::string& title) {
     std::string tag = "TAG";
     const auto field = [&tag](const std::string& text, std::size_t width) {
         tag += text.substr(0, width);
@@ -85,8 +80,7 @@ std::string id3v1(const std::string& artist, const std::string& title)
     return tag;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes)
-{
+bool writeFile(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
@@ -96,8 +90,7 @@ bool writeFile(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0].compare(0, 2, "--") == 0) {
         std::cerr << "usage: quillon-gentree OUT_DIR [--files N] [--folders N] [--mp3-every N] [--seed N]\n";

@@ -1,12 +1,7 @@
 // Times the loading of a catalog folder against reading the same files with cat, in the same run.
 //   quillon-load-bench CATALOG_DIR [--runs N]     medians and the ratio
 //   quillon-load-bench CATALOG_DIR --memory       peak memory of one load, per entry
-#include "benchsupport.h"
-#include "core/catalog/catalog.h"
-#include "core/catalog/catalogloader.h"
-
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -15,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogloader.h"
+
 using namespace quillon;
 using quillon::bench::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-long peakKiB(const char* field)
-{
+long peakKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -33,8 +31,7 @@ long peakKiB(const char* field)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::cerr << "usage: quillon-load-bench CATALOG_DIR [--runs N] [--memory]\n";
@@ -64,7 +61,8 @@ int main(int argc, char** argv)
             if (n->level() > 0) nameBytes += std::int64_t(n->text().size());
             for (const TFileData& f : n->data().Files) {
                 nameBytes += std::int64_t(f.Name().size());
-                if (f.MediaInfo) nameBytes += std::int64_t(f.MediaInfo->Artist.size() + f.MediaInfo->Title.size());
+                if (f.MediaInfo)
+                    nameBytes += std::int64_t(f.MediaInfo->Artist.size() + f.MediaInfo->Title.size());
             }
             for (const auto& c : n->children()) stack.push_back(c.get());
         }
@@ -72,8 +70,8 @@ int main(int argc, char** argv)
         const double loadBytes = double(peak - before) * 1024.0;
         std::cout << "entries " << entries << ", name and media bytes " << nameBytes << '\n'
                   << "peak RSS " << peak << " KiB, before loading " << before << " KiB\n"
-                  << "load memory per entry beyond its texts: " << (loadBytes - double(nameBytes)) / double(entries)
-                  << " bytes (target < 64)\n";
+                  << "load memory per entry beyond its texts: "
+                  << (loadBytes - double(nameBytes)) / double(entries) << " bytes (target < 64)\n";
         return 0;
     }
 

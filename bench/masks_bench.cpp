@@ -1,21 +1,19 @@
-#include "core/text/codepage.h"
-#include "core/search/masks.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QLocale>
-
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/search/masks.h"
+#include "core/text/codepage.h"
 
 using namespace quillon;
 
 namespace {
 
 // File names of the lengths and kinds a music collection has, some with accented letters.
-const std::vector<std::string>& sampleNames()
-{
+const std::vector<std::string>& sampleNames() {
     static const std::vector<std::string> names = [] {
         const std::vector<std::string> words = {"Track", "01",   "live", "Caf\xC3\xA9",  "remaster",
                                                 "The",   "Band", "disc", "\xE2\x82\xAC", "mix",
@@ -34,8 +32,7 @@ const std::vector<std::string>& sampleNames()
     return names;
 }
 
-void matchAll(benchmark::State& state, const char* mask)
-{
+void matchAll(benchmark::State& state, const char* mask) {
     const Utf8CodePage utf8(QLocale(QLocale::English, QLocale::UnitedStates));
     const TMask compiled(mask, utf8);
     const auto& names = sampleNames();

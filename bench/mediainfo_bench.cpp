@@ -1,31 +1,28 @@
-#include "core/cataloging/id3tag.h"
-
 #include <benchmark/benchmark.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/cataloging/id3tag.h"
 
 using namespace quillon;
 
 namespace {
 
-std::string synchsafe(std::uint32_t v)
-{
+std::string synchsafe(std::uint32_t v) {
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
 
-std::string frame(const std::string& id, const std::string& content)
-{
+std::string frame(const std::string& id, const std::string& content) {
     return id + synchsafe(std::uint32_t(content.size())) + std::string(2, '\0') + content;
 }
 
-std::string text(const std::string& s)
-{
+std::string text(const std::string& s) {
     return std::string(1, '\0') + s;
 }
 
@@ -33,21 +30,23 @@ std::string text(const std::string& s)
 // front of the text frames, some with only an ID3v1 trailer, some with no tag.
 class Disc {
 public:
-    explicit Disc(int files)
-    {
+    explicit Disc(int files) {
         const std::string audio(256 * 1024, '\x55');
         for (int i = 0; i < files; ++i) {
             std::string frames =
                 frame("TIT2", text("Title " + std::to_string(i))) + frame("TPE1", text("Artist"));
             std::string bytes;
             switch (i % 4) {
-            case 0:
-            case 1: bytes = "ID3\x04" + std::string(2, '\0'); break;
-            case 2:
-                frames = frame("APIC", std::string(120 * 1024, '\x11')) + frames;
-                bytes = "ID3\x04" + std::string(2, '\0');
-                break;
-            case 3: break;
+                case 0:
+                case 1:
+                    bytes = "ID3\x04" + std::string(2, '\0');
+                    break;
+                case 2:
+                    frames = frame("APIC", std::string(120 * 1024, '\x11')) + frames;
+                    bytes = "ID3\x04" + std::string(2, '\0');
+                    break;
+                case 3:
+                    break;
             }
             if (!bytes.empty())
                 bytes += synchsafe(std::uint32_t(frames.size() + 1024)) + frames + std::string(1024, '\0');
@@ -66,8 +65,7 @@ private:
     std::vector<std::string> m_paths;
 };
 
-void readMediaInfoOfADisc(benchmark::State& state)
-{
+void readMediaInfoOfADisc(benchmark::State& state) {
     const Disc disc(200);
     for (auto _ : state) {
         for (const std::string& path : disc.paths()) benchmark::DoNotOptimize(ReadMediaInfo(path));
@@ -78,8 +76,7 @@ BENCHMARK(readMediaInfoOfADisc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

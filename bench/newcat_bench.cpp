@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/catalog/catalog.h"
+#include "core/settings/settings.h"
+#include "gui/dialogs/seldirform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "support/recordingmessageboxes.h"
-#include "gui/dialogs/seldirform.h"
-#include "core/settings/settings.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,16 +2,15 @@
 //   quillon-rowsort-bench CATALOG_DIR [--runs N]
 // CATALOG_DIR holds one volume whose files lie in its top folder; medians in milliseconds.
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "app/freedmemory.h"
 #include "benchsupport.h"
 #include "core/catalog/catalog.h"
 #include "core/lists/contentsrows.h"
-#include "app/freedmemory.h"
 #include "core/lists/rowsort.h"
 
 using namespace quillon;
@@ -38,12 +37,12 @@ int main(int argc, char** argv) {
                 const auto start = std::chrono::steady_clock::now();
                 sortRows(rows, SortState{column % 4, direction});
                 times.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count());
             }
             std::printf("  by %-10s %-10s %-16s %7.2f  (fastest %.2f)\n", names[column],
                         direction > 0 ? "ascending" : "descending", column < 4 ? "" : "from date order",
-                        median(times),
-                        *std::min_element(times.begin(), times.end()));
+                        median(times), *std::min_element(times.begin(), times.end()));
         }
     }
     return 0;

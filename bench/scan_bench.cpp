@@ -3,17 +3,10 @@
 //   quillon-scan-bench TREE [--runs N] [--media id3|name]
 // --media id3 (the default) reads the tags of .mp3 files as cataloging does; --media name gives them the
 // file-name media info without opening them.
-#include "benchsupport.h"
-#include "core/catalog/catalog.h"
-#include "core/cataloging/scanobserver.h"
-#include "core/cataloging/volumecataloger.h"
-#include "core/cataloging/volumescanner.h"
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +14,12 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "benchsupport.h"
+#include "core/catalog/catalog.h"
+#include "core/cataloging/scanobserver.h"
+#include "core/cataloging/volumecataloger.h"
+#include "core/cataloging/volumescanner.h"
 
 using namespace quillon;
 using quillon::bench::median;
@@ -34,18 +33,18 @@ public:
 };
 
 // The media info of a file without a tag, without reading the file: the cost of the walk alone.
-MediaText fileNameOnly(const std::string& path)
-{
+MediaText fileNameOnly(const std::string& path) {
     const std::string name = path.substr(path.rfind('/') + 1);
     return {name.substr(0, name.size() >= 4 ? name.size() - 4 : 0), {}};
 }
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // User and system time, of this process or of its waited-for children: on a loaded machine a steadier
 // measure than wall time.
-double cpuSeconds(int who)
-{
+double cpuSeconds(int who) {
     rusage usage{};
     ::getrusage(who, &usage);
     const auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
@@ -54,8 +53,7 @@ double cpuSeconds(int who)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {

@@ -1,21 +1,13 @@
-// Times the search phase over loaded catalogs against `LC_ALL=C grep -c` over the same names, in the same run.
+// Times the search phase over loaded catalogs against `LC_ALL=C grep -c` over the same names, in the same
+// run.
 //   quillon-search-bench CATALOG_DIR [--runs N] [--names FILE] [--case INDEX]
-// The names file (every file and folder name, one per line) is written first; grep then reads it from the page
-// cache. Each case prints the medians, the ratios, both hit counts (which must agree), and the time of a first run
-// whose consumer fills a fresh row vector.
-#include "benchsupport.h"
-#include "core/catalog/catalog.h"
-#include "core/catalog/catalogloader.h"
-#include "core/lists/rowsort.h"
-#include "core/text/localeformat.h"
-#include "core/search/searchengine.h"
-#include "core/search/searchrun.h"
-
-#include <QCoreApplication>
-
+// The names file (every file and folder name, one per line) is written first; grep then reads it from the
+// page cache. Each case prints the medians, the ratios, both hit counts (which must agree), and the time of a
+// first run whose consumer fills a fresh row vector.
 #include <sys/resource.h>
 #include <time.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogloader.h"
+#include "core/lists/rowsort.h"
+#include "core/search/searchengine.h"
+#include "core/search/searchrun.h"
+#include "core/text/localeformat.h"
+
 using namespace quillon;
 using quillon::bench::median;
 using Clock = std::chrono::steady_clock;
@@ -34,28 +34,24 @@ namespace {
 
 // CPU time, which a machine shared with other work disturbs far less than wall time: the thread's own for the
 // search, that of the waited-for children (sh, grep, cat) for grep.
-double threadCpuMs()
-{
+double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double childrenCpuMs()
-{
+double childrenCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-double msSince(Clock::time_point start)
-{
+double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void writeNames(const CatalogNode& node, std::ofstream& out)
-{
+void writeNames(const CatalogNode& node, std::ofstream& out) {
     for (const TFileData& f : node.data().Files) out << f.Name() << '\n';
     for (const auto& child : node.children()) {
         out << child->text() << '\n';
@@ -64,8 +60,7 @@ void writeNames(const CatalogNode& node, std::ofstream& out)
 }
 
 // Runs the command through the shell with its output piped on, as a script would; returns what it printed.
-std::string runCommand(const std::string& command)
-{
+std::string runCommand(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return output;
@@ -83,8 +78,7 @@ struct Case {
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::cerr << "usage: quillon-search-bench CATALOG_DIR [--runs N] [--names FILE] [--case INDEX]\n";
@@ -124,9 +118,10 @@ int main(int argc, char** argv)
         {"text garden", "garden", "-ci 'garden'"},
         {"text (no match)", "qxzqj", "-ci 'qxzqj'"},
     };
-    std::cout << std::left << std::setw(18) << "case" << std::right << std::setw(9) << "hits" << std::setw(9)
-              << "grep -c"
-              << "   wall ms: search    grep  ratio   cpu ms: search    grep  ratio  fresh ms   grep arguments\n";
+    std::cout
+        << std::left << std::setw(18) << "case" << std::right << std::setw(9) << "hits" << std::setw(9)
+        << "grep -c"
+        << "   wall ms: search    grep  ratio   cpu ms: search    grep  ratio  fresh ms   grep arguments\n";
     for (int caseIndex = 0; caseIndex < int(std::size(cases)); ++caseIndex) {
         if (onlyCase >= 0 && caseIndex != onlyCase) continue;
         const Case& c = cases[caseIndex];
@@ -169,11 +164,12 @@ int main(int argc, char** argv)
         const double g = median(grepMs);
         const double sc = median(searchCpu);
         const double gc = median(grepCpu);
-        std::cout << std::left << std::setw(18) << c.label << std::right << std::setw(9) << hits << std::setw(9)
-                  << grepCount << std::fixed << std::setprecision(1) << std::setw(18) << s << std::setw(8) << g
-                  << std::setprecision(2) << std::setw(7) << s / g << std::setprecision(1) << std::setw(17) << sc
-                  << std::setw(8) << gc << std::setprecision(2) << std::setw(7) << sc / gc << std::setprecision(1)
-                  << std::setw(10) << freshMs << "   " << c.grepArgs << '\n';
+        std::cout << std::left << std::setw(18) << c.label << std::right << std::setw(9) << hits
+                  << std::setw(9) << grepCount << std::fixed << std::setprecision(1) << std::setw(18) << s
+                  << std::setw(8) << g << std::setprecision(2) << std::setw(7) << s / g
+                  << std::setprecision(1) << std::setw(17) << sc << std::setw(8) << gc << std::setprecision(2)
+                  << std::setw(7) << sc / gc << std::setprecision(1) << std::setw(10) << freshMs << "   "
+                  << c.grepArgs << '\n';
     }
 
     // What the results view pays after a run: one sort, and the texts of the rows it shows.
@@ -182,7 +178,9 @@ int main(int argc, char** argv)
     SearchEngine engine(criteria);
     std::vector<SearchRow> rows;
     SearchHooks hooks;
-    hooks.hits = [&rows](const std::vector<SearchRow>& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); };
+    hooks.hits = [&rows](const std::vector<SearchRow>& batch) {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    };
     SearchRun(engine, std::move(hooks)).run(catalog, SearchScope::allVolumes());
     std::vector<double> sortNameMs, sortSizeMs, textMs;
     const LocaleFormat& format = activeLocaleFormat();
@@ -198,13 +196,15 @@ int main(int argc, char** argv)
         start = Clock::now();
         std::size_t bytes = 0;
         for (const SearchRow& row : rows) {
-            bytes += format.sizeText(row.file ? row.file->SizeKB : 0).size() + format.dateText(row.date()).size();
+            bytes +=
+                format.sizeText(row.file ? row.file->SizeKB : 0).size() + format.dateText(row.date()).size();
         }
         textMs.push_back(msSince(start));
         if (bytes == 0) std::cout << "";
     }
     std::cout << "\nafter a run of " << rows.size() << " hits (*.mp3): sort by name " << median(sortNameMs)
-              << " ms, by size " << median(sortSizeMs) << " ms; size and date texts of every hit " << median(textMs)
-              << " ms (" << median(textMs) * 1000.0 / double(std::max<std::size_t>(1, rows.size())) << " us per row)\n";
+              << " ms, by size " << median(sortSizeMs) << " ms; size and date texts of every hit "
+              << median(textMs) << " ms ("
+              << median(textMs) * 1000.0 / double(std::max<std::size_t>(1, rows.size())) << " us per row)\n";
     return 0;
 }

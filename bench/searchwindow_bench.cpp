@@ -18,15 +18,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "benchsupport.h"
 #include "app/freedmemory.h"
+#include "benchsupport.h"
 #include "core/lists/rowsort.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "support/recordingmessageboxes.h"
 #include "core/search/searchengine.h"
-#include "gui/search/searchpane.h"
-#include "gui/lists/searchresultsmodel.h"
 #include "core/search/searchrun.h"
+#include "gui/lists/searchresultsmodel.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/search/searchpane.h"
+#include "support/recordingmessageboxes.h"
 
 using namespace quillon;
 using quillon::bench::median;

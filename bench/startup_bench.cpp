@@ -1,7 +1,7 @@
-// The desktop program's start, up to the first paint of the catalog tree, for timing from outside per process:
-// it starts as the program does (the settings and the catalog folder of the current directory, the loading
-// window, the tree and the root's contents) and ends as soon as the tree has been painted with the catalogs
-// in it. Tearing down a million records is no part of a start, so the process leaves without it.
+// The desktop program's start, up to the first paint of the catalog tree, for timing from outside per
+// process: it starts as the program does (the settings and the catalog folder of the current directory, the
+// loading window, the tree and the root's contents) and ends as soon as the tree has been painted with the
+// catalogs in it. Tearing down a million records is no part of a start, so the process leaves without it.
 //   quillon-startup-bench          (run in a folder whose quillon.ini names the catalog folder)
 // Prints the volume count, so a run that found no catalogs is told apart.
 #include <QEvent>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/messages/errorboxapplication.h"
 #include "app/freedmemory.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/messages/errorboxapplication.h"
 
 namespace {
 

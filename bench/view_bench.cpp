@@ -1,13 +1,13 @@
-// Showing and sorting a large folder in the main window, offscreen, against the same rows in a QTreeWidget and
-// against sort -f over the folder's names, all in one run so every figure sees the same machine load.
+// Showing and sorting a large folder in the main window, offscreen, against the same rows in a QTreeWidget
+// and against sort -f over the folder's names, all in one run so every figure sees the same machine load.
 //   quillon-view-bench CATALOG_DIR [--runs N]
 // CATALOG_DIR holds one volume whose files lie in its top folder. The window starts in a temporary folder on
 // CATALOG_DIR with the default settings (details style, name order, auto resize on); each run then, in every
 // view style, shows the volume after the root (fill, sort, the column resize, to the end of the list's first
 // paint; a batched layout of the icon styles goes on after it), fills a QTreeWidget with the same texts and
 // pictures (made beforehand, and made during the fill), sorts the shown volume by a header click on Size,
-// Modified and Name in turn (repaint included), and runs sort -f over a file of the names. Medians of the runs
-// are printed in milliseconds with their ratios to the baselines.
+// Modified and Name in turn (repaint included), and runs sort -f over a file of the names. Medians of the
+// runs are printed in milliseconds with their ratios to the baselines.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "app/freedmemory.h"
 #include "benchsupport.h"
 #include "core/catalog/catalog.h"
-#include "gui/lists/contentsmodel.h"
-#include "app/freedmemory.h"
-#include "gui/resources/imagelists.h"
-#include "gui/lists/itemlistview.h"
 #include "core/lists/rowsort.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/resources/imagelists.h"
 #include "support/recordingmessageboxes.h"
 
 using namespace quillon;
@@ -71,7 +71,8 @@ double waitPainted(QWidget* widget, const QElapsedTimer& clock) {
     widget->installEventFilter(&filter);
     QElapsedTimer limit;
     limit.start();
-    while (!filter.seen && limit.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!filter.seen && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     widget->removeEventFilter(&filter);
     return filter.seen ? filter.doneAt : -1;
 }
@@ -219,12 +220,14 @@ int main(int argc, char** argv) {
         times["QTreeWidget fill"].push_back(fillTreeWidget(baselineRows, nullptr, listSize, painted));
         times["QTreeWidget fill+paint"].push_back(painted);
         settle();
-        times["QTreeWidget fill, texts made"].push_back(fillTreeWidget(baselineRows, &model, listSize, painted));
+        times["QTreeWidget fill, texts made"].push_back(
+            fillTreeWidget(baselineRows, &model, listSize, painted));
         settle();
 
         // The details style, in name order as shown; each click sorts from the order the one before left.
         QWidget* viewport = list->currentView()->viewport();
-        const std::pair<const char*, int> clicks[] = {{"sort by size", 1}, {"sort by date", 2}, {"sort by name", 0}};
+        const std::pair<const char*, int> clicks[] = {
+            {"sort by size", 1}, {"sort by date", 2}, {"sort by name", 0}};
         for (const auto& [name, column] : clicks) {
             // The sort alone first, from the same order and to the same order as the click.
             std::vector<ContentsRow> rows = model.rows();
@@ -248,10 +251,11 @@ int main(int argc, char** argv) {
     const double sortF = median(times["sort -f names"]);
     for (const auto& [name, values] : times) std::printf("  %-34s %9.1f\n", name.c_str(), median(values));
     const double fillMade = median(times["QTreeWidget fill, texts made"]);
-    // Filling a QTreeWidget with the rows makes every row's texts from its record; the list shows them without
-    // making more texts than it paints. The fill of texts made beforehand leaves that work out.
-    std::printf("showing the folder / filling a QTreeWidget with the same rows (goal <= 0.15): the fill making\n"
-                "the rows' texts, and the fill of texts made beforehand:\n");
+    // Filling a QTreeWidget with the rows makes every row's texts from its record; the list shows them
+    // without making more texts than it paints. The fill of texts made beforehand leaves that work out.
+    std::printf(
+        "showing the folder / filling a QTreeWidget with the same rows (goal <= 0.15): the fill making\n"
+        "the rows' texts, and the fill of texts made beforehand:\n");
     for (const char* style : styleNames) {
         const double shown = median(times[std::string("show ") + style]);
         std::printf("  %-12s %.3f  %.3f\n", style, shown / fillMade, shown / fill);

@@ -8,8 +8,7 @@
 
 namespace quillon {
 
-void keepFreedMemoryForReuse()
-{
+void keepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
     // Blocks up to 32 MB (the largest threshold the library takes) come from the heap rather than from a
     // mapping of their own, and freed heap memory is returned only once more than 512 MB of it lies unused.

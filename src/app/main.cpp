@@ -1,6 +1,6 @@
-#include "gui/messages/errorboxapplication.h"
 #include "app/freedmemory.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/messages/errorboxapplication.h"
 
 int main(int argc, char* argv[]) {
     quillon::keepFreedMemoryForReuse();

@@ -1,18 +1,17 @@
 // The browsing commands: the volumes of the catalog folder and the contents of one node.
-#include "cli/clicontext.h"
-#include "core/text/codepage.h"
-#include "core/lists/contentsrows.h"
-#include "cli/json.h"
-#include "core/lists/rowsort.h"
-#include "core/text/localeformat.h"
-#include "core/catalog/nodepath.h"
-
 #include <iostream>
+
+#include "cli/clicontext.h"
+#include "cli/json.h"
+#include "core/catalog/nodepath.h"
+#include "core/lists/contentsrows.h"
+#include "core/lists/rowsort.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 namespace quillon::cli {
 
-int runVolumes(CliContext& context)
-{
+int runVolumes(CliContext& context) {
     const bool json = context.takeFlag("--json");
     if (!context.checkNoUnknownOptions() || !context.args().empty()) {
         return context.fail(kUsage, "usage: quillon-cli volumes [--json]");
@@ -25,7 +24,8 @@ int runVolumes(CliContext& context)
         if (json) {
             out += "{\"name\":" + jsonString(volume->text()) + ",\"cataloged\":\"" +
                    isoText(volume->data().Date) + "\",\"folders\":" + std::to_string(counts.folders) +
-                   ",\"files\":" + std::to_string(counts.files) + ",\"kb\":" + std::to_string(counts.kb) + "}\n";
+                   ",\"files\":" + std::to_string(counts.files) + ",\"kb\":" + std::to_string(counts.kb) +
+                   "}\n";
         } else {
             out += volume->text() + '\t' + toBytes(format.dateText(volume->data().Date)) + '\t' +
                    std::to_string(counts.folders) + '\t' + std::to_string(counts.files) + '\t' +
@@ -36,8 +36,7 @@ int runVolumes(CliContext& context)
     return kSuccess;
 }
 
-int runLs(CliContext& context)
-{
+int runLs(CliContext& context) {
     const bool json = context.takeFlag("--json");
     if (!context.checkNoUnknownOptions() || context.args().size() > 1) {
         return context.fail(kUsage, "usage: quillon-cli ls [PATH] [--json]");
@@ -58,10 +57,10 @@ int runLs(CliContext& context)
             const char* kind = row.file ? "file" : (row.node->level() == 1 ? "volume" : "folder");
             out += "{\"kind\":\"";
             out += kind;
-            out += "\",\"name\":" + jsonString(row.name()) + ",\"kb\":" +
-                   (row.file ? std::to_string(row.file->SizeKB) : std::string("null")) + ",\"modified\":\"" +
-                   isoText(row.date()) + "\",\"media\":" + (media ? jsonString(mediaText(*row.file)) : "null") +
-                   "}\n";
+            out += "\",\"name\":" + jsonString(row.name()) +
+                   ",\"kb\":" + (row.file ? std::to_string(row.file->SizeKB) : std::string("null")) +
+                   ",\"modified\":\"" + isoText(row.date()) +
+                   "\",\"media\":" + (media ? jsonString(mediaText(*row.file)) : "null") + "}\n";
         } else {
             out += row.name();
             out += '\t';

@@ -1,23 +1,19 @@
 #include "cli/clicontext.h"
 
-#include "core/catalog/catalogloader.h"
-#include "core/text/codepage.h"
-#include "core/settings/settings.h"
-
 #include <QFile>
-
 #include <algorithm>
 #include <iostream>
+
+#include "core/catalog/catalogloader.h"
+#include "core/settings/settings.h"
+#include "core/text/codepage.h"
 
 namespace quillon::cli {
 
 CliContext::CliContext(std::string catalogFolder, std::vector<std::string> args)
-    : m_catalogFolder(std::move(catalogFolder)), m_args(std::move(args))
-{
-}
+    : m_catalogFolder(std::move(catalogFolder)), m_args(std::move(args)) {}
 
-Catalog& CliContext::loadCatalogs()
-{
+Catalog& CliContext::loadCatalogs() {
     if (!m_loaded) {
         LoadObserver observer;
         observer.error = [](const std::string& message) { std::cerr << message << '\n'; };
@@ -27,16 +23,14 @@ Catalog& CliContext::loadCatalogs()
     return m_catalog;
 }
 
-bool CliContext::takeFlag(const std::string& flag)
-{
+bool CliContext::takeFlag(const std::string& flag) {
     const auto it = std::find(m_args.begin(), m_args.end(), flag);
     if (it == m_args.end()) return false;
     m_args.erase(it);
     return true;
 }
 
-bool CliContext::takeOption(const std::string& flag, std::string& value)
-{
+bool CliContext::takeOption(const std::string& flag, std::string& value) {
     const auto it = std::find(m_args.begin(), m_args.end(), flag);
     if (it == m_args.end()) return false;
     if (it + 1 == m_args.end()) {
@@ -50,8 +44,7 @@ bool CliContext::takeOption(const std::string& flag, std::string& value)
     return true;
 }
 
-bool CliContext::takeOptionPair(const std::string& flag, std::string& first, std::string& second)
-{
+bool CliContext::takeOptionPair(const std::string& flag, std::string& first, std::string& second) {
     const auto it = std::find(m_args.begin(), m_args.end(), flag);
     if (it == m_args.end()) return false;
     if (m_args.end() - it < 3) {
@@ -66,8 +59,7 @@ bool CliContext::takeOptionPair(const std::string& flag, std::string& first, std
     return true;
 }
 
-bool CliContext::checkNoUnknownOptions()
-{
+bool CliContext::checkNoUnknownOptions() {
     for (const std::string& arg : m_args) {
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             std::cerr << "quillon-cli: unknown option " << arg << '\n';
@@ -77,16 +69,16 @@ bool CliContext::checkNoUnknownOptions()
     return !m_usageError;
 }
 
-int CliContext::fail(ExitCode code, const std::string& message)
-{
+int CliContext::fail(ExitCode code, const std::string& message) {
     std::cerr << message << '\n';
     return code;
 }
 
-std::string toBytes(const QString& text) { return activeCodePage().fromUnicode(text); }
+std::string toBytes(const QString& text) {
+    return activeCodePage().fromUnicode(text);
+}
 
-std::string defaultCatalogFolder()
-{
+std::string defaultCatalogFolder() {
     Settings settings;
     settings.load();
     return QFile::encodeName(settings.CatalogFolder).toStdString();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-
 #include <QString>
-
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "core/catalog/catalog.h"
 
 namespace quillon::cli {
 

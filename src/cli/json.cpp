@@ -1,13 +1,12 @@
 #include "cli/json.h"
 
-#include "core/text/codepage.h"
-
 #include <cstdio>
+
+#include "core/text/codepage.h"
 
 namespace quillon::cli {
 
-std::string jsonString(std::string_view bytes)
-{
+std::string jsonString(std::string_view bytes) {
     static const Utf8CodePage utf8(QLocale::c());
     std::string out;
     out.reserve(bytes.size() + 2);
@@ -25,19 +24,29 @@ std::string jsonString(std::string_view bytes)
             continue;
         }
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
         }
         ++i;
     }

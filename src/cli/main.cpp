@@ -1,12 +1,11 @@
 // quillon-cli: the scripting face of the catalog engine.
-#include "cli/clicontext.h"
-
 #include <QCoreApplication>
-
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "cli/clicontext.h"
 
 using namespace quillon::cli;
 
@@ -33,18 +32,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"volumes", runVolumes},
-    {"ls", runLs},
-    {"media", runMedia},
-    {"catalog", runCatalog},
-    {"search", runSearch},
-    {"match", runMatch},
+    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},
+    {"catalog", runCatalog}, {"search", runSearch}, {"match", runMatch},
 };
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string catalogFolder;

@@ -1,13 +1,12 @@
 // The media info that cataloging would store for each file.
+#include <iostream>
+
 #include "cli/clicontext.h"
 #include "core/cataloging/id3tag.h"
 
-#include <iostream>
-
 namespace quillon::cli {
 
-int runMedia(CliContext& context)
-{
+int runMedia(CliContext& context) {
     if (!context.checkNoUnknownOptions() || context.args().empty()) {
         return context.fail(kUsage, "usage: quillon-cli media FILE...");
     }

@@ -1,22 +1,21 @@
 // The search commands: a search over the loaded catalogs, and a mask tested against names.
-#include "cli/clicontext.h"
-#include "core/text/codepage.h"
-#include "cli/json.h"
-#include "core/lists/rowsort.h"
-#include "core/text/localeformat.h"
-#include "core/search/masks.h"
-#include "core/catalog/nodepath.h"
-#include "core/search/searchengine.h"
-#include "core/search/searchreport.h"
-#include "core/search/searchrun.h"
-
 #include <QDate>
 #include <QTime>
-
 #include <charconv>
 #include <cmath>
 #include <iostream>
 #include <optional>
+
+#include "cli/clicontext.h"
+#include "cli/json.h"
+#include "core/catalog/nodepath.h"
+#include "core/lists/rowsort.h"
+#include "core/search/masks.h"
+#include "core/search/searchengine.h"
+#include "core/search/searchreport.h"
+#include "core/search/searchrun.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 namespace quillon::cli {
 
@@ -27,8 +26,7 @@ constexpr const char* kSearchUsage =
     "       [--last-months N | --last-days N | --between FROM TO] [--at-least KB | --at-most KB]\n"
     "       [--sort name|volume|path|size|modified|media] [--desc] [--json] [--report FILE]";
 
-std::optional<std::int64_t> parseInteger(const std::string& text)
-{
+std::optional<std::int64_t> parseInteger(const std::string& text) {
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -37,8 +35,7 @@ std::optional<std::int64_t> parseInteger(const std::string& text)
 }
 
 // "YYYY-MM-DDTHH:MM:SS", or "YYYY-MM-DD" for 00:00:00 of that day.
-std::optional<DateTime> parseDateTime(const std::string& text)
-{
+std::optional<DateTime> parseDateTime(const std::string& text) {
     DateTimeParts p;
     const auto number = [&](std::size_t at, std::size_t length, int& out) {
         if (at + length > text.size()) return false;
@@ -60,8 +57,7 @@ std::optional<DateTime> parseDateTime(const std::string& text)
     return encodeDateTime(p);
 }
 
-std::optional<int> sortColumn(const std::string& name)
-{
+std::optional<int> sortColumn(const std::string& name) {
     static constexpr const char* kNames[] = {"name", "volume", "path", "size", "modified", "media"};
     for (int i = 0; i < kSearchColumnCount; ++i) {
         if (name == kNames[i]) return i;
@@ -70,8 +66,7 @@ std::optional<int> sortColumn(const std::string& name)
 }
 
 // "My Catalogs", a volume's name, or a path string as the path box takes it.
-std::optional<SearchScope> resolveScope(Catalog& catalog, const std::string& scope)
-{
+std::optional<SearchScope> resolveScope(Catalog& catalog, const std::string& scope) {
     if (scope == Catalog::kRootText) return SearchScope::allVolumes();
     for (std::size_t i = 0; i < catalog.volumeCount(); ++i) {
         if (catalog.root().child(i)->text() == scope) return SearchScope::volume(catalog, int(i));
@@ -80,8 +75,7 @@ std::optional<SearchScope> resolveScope(Catalog& catalog, const std::string& sco
     return std::nullopt;
 }
 
-std::string jsonRow(const SearchRow& row)
-{
+std::string jsonRow(const SearchRow& row) {
     std::string out = "{\"kind\":";
     out += row.file ? "\"file\"" : "\"folder\"";
     out += ",\"name\":" + jsonString(row.name());
@@ -96,8 +90,7 @@ std::string jsonRow(const SearchRow& row)
 
 }  // namespace
 
-int runSearch(CliContext& context)
-{
+int runSearch(CliContext& context) {
     const auto usage = [&] { return context.fail(kUsage, kSearchUsage); };
     SearchCriteria criteria;
     std::string scopeText(Catalog::kRootText);
@@ -168,7 +161,9 @@ int runSearch(CliContext& context)
     SearchEngine engine(criteria);
     std::vector<SearchRow> rows;
     SearchHooks hooks;
-    hooks.hits = [&rows](const std::vector<SearchRow>& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); };
+    hooks.hits = [&rows](const std::vector<SearchRow>& batch) {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    };
     SearchRun run(engine, std::move(hooks));
     const SearchOutcome outcome = run.run(catalog, *scope);
     if (outcome.end == SearchEnd::Failed) return context.fail(kError, outcome.error);
@@ -195,15 +190,15 @@ int runSearch(CliContext& context)
         std::vector<SearchReport::RowTexts> texts;
         texts.reserve(rows.size());
         for (const SearchRow& row : rows) texts.push_back(searchRowTexts(row, format));
-        const auto lines = SearchReport::lines(criteria, scopeText, texts, catalogsText(catalog.volumeCount()),
-                                               matchesFoundText(rows.size()), format);
+        const auto lines =
+            SearchReport::lines(criteria, scopeText, texts, catalogsText(catalog.volumeCount()),
+                                matchesFoundText(rows.size()), format);
         if (Status s = SearchReport::write(reportPath, lines); !s) return context.fail(kError, s.message);
     }
     return kSuccess;
 }
 
-int runMatch(CliContext& context)
-{
+int runMatch(CliContext& context) {
     // Names are taken as they come, also ones that begin with "--".
     if (context.args().size() < 2) {
         return context.fail(kUsage, "usage: quillon-cli match MASK NAME...");

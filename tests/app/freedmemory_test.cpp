@@ -18,8 +18,7 @@ constexpr bool kOwnAllocator = false;
 #endif
 
 // A freed block of the size a large folder's rows take stays in the process, ready for the next folder.
-TEST(FreedMemory, LargeFreedBlocksStayForReuse)
-{
+TEST(FreedMemory, LargeFreedBlocksStayForReuse) {
 #if defined(__GLIBC__)
     if (kOwnAllocator) GTEST_SKIP() << "not the C library's allocator";
     quillon::keepFreedMemoryForReuse();

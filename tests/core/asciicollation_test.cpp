@@ -1,23 +1,22 @@
-#include "core/catalog/catalog.h"
-#include "core/text/codepage.h"
-#include "core/lists/rowsort.h"
-#include "sortedrows.h"
-
-#include <QCollatorSortKey>
 #include <gtest/gtest.h>
 
+#include <QCollatorSortKey>
 #include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog.h"
+#include "core/lists/rowsort.h"
+#include "core/text/codepage.h"
+#include "sortedrows.h"
+
 using namespace quillon;
 
 namespace {
 
-std::string asciiKey(const CodePage& cp, std::string_view s)
-{
+std::string asciiKey(const CodePage& cp, std::string_view s) {
     std::string key(CodePage::asciiKeyLength(s.size()), '\0');
     cp.writeAsciiKey(s, reinterpret_cast<unsigned char*>(key.data()));
     return key;
@@ -25,14 +24,14 @@ std::string asciiKey(const CodePage& cp, std::string_view s)
 
 // Names as folders hold them: words, digits, spaces and punctuation, case variants of one another, texts that
 // start others, and the letter groups some languages sort as one letter.
-std::vector<std::string> randomNames(std::uint32_t seed, int count)
-{
+std::vector<std::string> randomNames(std::uint32_t seed, int count) {
     static const char* const kPieces[] = {
-        "a",   "A",  "aa",  "Aa", "AA", "b",    "ch",  "Ch", "CH", "c'h", "h",  "z",  "Z",  "o",   "O",   "e",
-        "ae",  "oe", "dzs", "cs", "sz", "ll",   "lj",  "nj", "ng", "th",  "v",  "w",  "W",  "y",   "i",   "I",
-        "ss",  "1",  "2",   "10", "0",  " ",    "  ",  "-",  "_",  ".",   ",",  "'",  "(",  ")",   "[",   "]",
-        "~",   "!",  "#",   "$",  "%", "&",    "+",   "=",  "@",  "^",   "`",  "{",  "}",  ";",   "\\",  "/",
-        "\"",  "|",  "<",   ">",  "?", "*",    ":",   "mp3", "Track", "track", "IMG", "img_", "DSC", "Copy of ",
+        "a", "A", "aa", "Aa", "AA", "b",   "ch",  "Ch",    "CH",    "c'h", "h",    "z",   "Z",
+        "o", "O", "e",  "ae", "oe", "dzs", "cs",  "sz",    "ll",    "lj",  "nj",   "ng",  "th",
+        "v", "w", "W",  "y",  "i",  "I",   "ss",  "1",     "2",     "10",  "0",    " ",   "  ",
+        "-", "_", ".",  ",",  "'",  "(",   ")",   "[",     "]",     "~",   "!",    "#",   "$",
+        "%", "&", "+",  "=",  "@",  "^",   "`",   "{",     "}",     ";",   "\\",   "/",   "\"",
+        "|", "<", ">",  "?",  "*",  ":",   "mp3", "Track", "track", "IMG", "img_", "DSC", "Copy of ",
     };
     constexpr std::size_t kPieceCount = sizeof(kPieces) / sizeof(kPieces[0]);
     std::mt19937 random(seed);
@@ -46,8 +45,10 @@ std::vector<std::string> randomNames(std::uint32_t seed, int count)
             const std::uint32_t change = random() % 3;
             if (change == 0 && !s.empty()) {
                 char& c = s[random() % s.size()];
-                if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-                else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+                else if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
             } else if (change == 1) {
                 s += kPieces[random() % kPieceCount];
             } else if (!s.empty()) {
@@ -65,8 +66,7 @@ std::vector<std::string> randomNames(std::uint32_t seed, int count)
 
 // The positions of the names in the order of the ASCII keys and in the order of the collation keys, ties
 // kept in their first order by both.
-void expectSameOrder(const CodePage& cp, const std::vector<std::string>& names, const char* locale)
-{
+void expectSameOrder(const CodePage& cp, const std::vector<std::string>& names, const char* locale) {
     std::vector<std::string> keys;
     std::vector<QCollatorSortKey> collationKeys;
     for (const std::string& name : names) {
@@ -77,9 +77,11 @@ void expectSameOrder(const CodePage& cp, const std::vector<std::string>& names, 
     std::vector<std::size_t> byAscii(names.size());
     std::iota(byAscii.begin(), byAscii.end(), std::size_t(0));
     std::vector<std::size_t> byCollation = byAscii;
-    std::stable_sort(byAscii.begin(), byAscii.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    std::stable_sort(byCollation.begin(), byCollation.end(),
-                     [&](std::size_t a, std::size_t b) { return collationKeys[a].compare(collationKeys[b]) < 0; });
+    std::stable_sort(byAscii.begin(), byAscii.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(byCollation.begin(), byCollation.end(), [&](std::size_t a, std::size_t b) {
+        return collationKeys[a].compare(collationKeys[b]) < 0;
+    });
     for (std::size_t i = 0; i < names.size(); ++i) {
         ASSERT_EQ(names[byAscii[i]], names[byCollation[i]]) << locale << ", position " << i;
         ASSERT_EQ(byAscii[i], byCollation[i]) << locale << ", position " << i << ": ties ordered differently";
@@ -91,8 +93,7 @@ struct LocaleCase {
     QLocale locale;
 };
 
-std::vector<LocaleCase> locales()
-{
+std::vector<LocaleCase> locales() {
     return {
         {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
         {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
@@ -116,8 +117,7 @@ std::vector<LocaleCase> locales()
     };
 }
 
-TEST(AsciiKeys, SortExactlyAsTheCollatorWheneverUsed)
-{
+TEST(AsciiKeys, SortExactlyAsTheCollatorWheneverUsed) {
     for (const LocaleCase& lc : locales()) {
         const Utf8CodePage cp(lc.locale);
         if (!cp.hasAsciiKeys()) continue;
@@ -135,8 +135,7 @@ TEST(AsciiKeys, SortExactlyAsTheCollatorWheneverUsed)
 
 // The key read in chunks, one at a time or the first few at once, is the key, with zeros past its end; a text
 // that is not printable ASCII is refused by the reading at once, wherever its odd byte lies.
-TEST(AsciiKeys, ChunksSpellTheKey)
-{
+TEST(AsciiKeys, ChunksSpellTheKey) {
     const Utf8CodePage cp(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_TRUE(cp.hasAsciiKeys());
     std::vector<std::string> texts = randomNames(3, 400);
@@ -148,7 +147,8 @@ TEST(AsciiKeys, ChunksSpellTheKey)
         ASSERT_TRUE(cp.firstAsciiKeyChunks(text, first, 5)) << text;
         for (std::size_t c = 0; c * 8 < key.size(); ++c) {
             std::uint64_t expected = 0;
-            for (std::size_t b = 0; b < 8; ++b) expected = expected << 8 | static_cast<unsigned char>(key[c * 8 + b]);
+            for (std::size_t b = 0; b < 8; ++b)
+                expected = expected << 8 | static_cast<unsigned char>(key[c * 8 + b]);
             EXPECT_EQ(cp.asciiKeyChunk(text, c * 8), expected) << text << ", chunk " << c;
             if (c < 5) {
                 EXPECT_EQ(first[c], expected) << text << ", chunk " << c;
@@ -156,22 +156,22 @@ TEST(AsciiKeys, ChunksSpellTheKey)
         }
     }
     std::uint64_t chunks[4];
-    for (const char* odd : {"caf\xC3\xA9", "tab\there", "\x7F", "a long name that goes on past the chunks read\x01"})
+    for (const char* odd :
+         {"caf\xC3\xA9", "tab\there", "\x7F", "a long name that goes on past the chunks read\x01"})
         EXPECT_FALSE(cp.firstAsciiKeyChunks(odd, chunks, 4)) << odd;
 }
 
-TEST(AsciiKeys, CommonLocalesUseThem)
-{
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Swedish, QLocale::Sweden),
-                                  QLocale(QLocale::Turkish, QLocale::Turkey), QLocale::c()}) {
+TEST(AsciiKeys, CommonLocalesUseThem) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Turkish, QLocale::Turkey),
+          QLocale::c()}) {
         EXPECT_TRUE(Utf8CodePage(locale).hasAsciiKeys()) << locale.name().toStdString();
     }
     EXPECT_TRUE(Windows1252CodePage(QLocale(QLocale::English, QLocale::UnitedStates)).hasAsciiKeys());
 }
 
-TEST(AsciiKeys, LetterPairsSortedAsOneLetterTurnThemOff)
-{
+TEST(AsciiKeys, LetterPairsSortedAsOneLetterTurnThemOff) {
     const Utf8CodePage danish(QLocale(QLocale::Danish, QLocale::Denmark));
     ASSERT_GT(danish.compare("aa", "z"), 0);  // aa is å, after z
     EXPECT_FALSE(danish.hasAsciiKeys());
@@ -183,8 +183,7 @@ TEST(AsciiKeys, LetterPairsSortedAsOneLetterTurnThemOff)
     EXPECT_FALSE(hungarian.hasAsciiKeys());
 }
 
-TEST(AsciiKeys, OnlyPrintableAscii)
-{
+TEST(AsciiKeys, OnlyPrintableAscii) {
     EXPECT_TRUE(CodePage::isPrintableAscii(""));
     EXPECT_TRUE(CodePage::isPrintableAscii(" Song ~ (1).mp3"));
     EXPECT_FALSE(CodePage::isPrintableAscii("tab\there"));
@@ -195,11 +194,22 @@ TEST(AsciiKeys, OnlyPrintableAscii)
 
 // Many files and folders in one folder, sorted by name in both directions: the same order as a stable sort by
 // the row comparison, whether all names are ASCII, a few are not (down to one) or many are not.
-TEST(AsciiKeys, SortedRowsFollowTheRowComparison)
-{
-    static const char* const kAccented[] = {"caf\xC3\xA9", "Bj\xC3\xB6rk", "\xC3\x85ngstr\xC3\xB6m", "na\xC3\xAFve",
-                                            "\xC3\xA9t\xC3\xA9", "Stra\xC3\x9F" "e", "\xD0\xB0\xD0\xB1", "z\xC3\xBC",
-                                            "\xC3\x86" "bler", "tab\there", "cafe\x7F", "\x01" "cafe"};
+TEST(AsciiKeys, SortedRowsFollowTheRowComparison) {
+    static const char* const kAccented[] = {"caf\xC3\xA9",
+                                            "Bj\xC3\xB6rk",
+                                            "\xC3\x85ngstr\xC3\xB6m",
+                                            "na\xC3\xAFve",
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "Stra\xC3\x9F"
+                                            "e",
+                                            "\xD0\xB0\xD0\xB1",
+                                            "z\xC3\xBC",
+                                            "\xC3\x86"
+                                            "bler",
+                                            "tab\there",
+                                            "cafe\x7F",
+                                            "\x01"
+                                            "cafe"};
     for (const LocaleCase& lc : locales()) {
         const auto cp = std::make_shared<Utf8CodePage>(lc.locale);
         const ScopedCodePage scoped(cp);
@@ -227,8 +237,7 @@ TEST(AsciiKeys, SortedRowsFollowTheRowComparison)
                 }
             }
             const std::vector<ContentsRow> rows = contentsRows(catalog, *v);
-            for (const int direction : {1, -1})
-                expectRowsSortedStably(rows, {0, direction}, lc.name);
+            for (const int direction : {1, -1}) expectRowsSortedStably(rows, {0, direction}, lc.name);
         }
     }
 }

@@ -1,17 +1,17 @@
 #include "core/catalog/catalog.h"
-#include "core/lists/contentsrows.h"
-#include "core/catalog/nodepath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "core/catalog/nodepath.h"
+#include "core/lists/contentsrows.h"
 
 using namespace quillon;
 using ::testing::ElementsAre;
 
 namespace {
 
-TEST(FileData, SizesAreWholeKilobytesRoundedUp)
-{
+TEST(FileData, SizesAreWholeKilobytesRoundedUp) {
     EXPECT_EQ(sizeToKB(0), 0);
     EXPECT_EQ(sizeToKB(1), 1);
     EXPECT_EQ(sizeToKB(1024), 1);
@@ -19,8 +19,7 @@ TEST(FileData, SizesAreWholeKilobytesRoundedUp)
     EXPECT_EQ(sizeToKB(std::int64_t(1) << 50), std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(FileData, MediaInfoExactlyForMp3Names)
-{
+TEST(FileData, MediaInfoExactlyForMp3Names) {
     TextStore store;
     EXPECT_NE(makeFileData(store, "a.Mp3", 1, 0).MediaInfo, nullptr);
     EXPECT_EQ(makeFileData(store, "a.mp3.txt", 1, 0).MediaInfo, nullptr);
@@ -33,8 +32,7 @@ TEST(FileData, MediaInfoExactlyForMp3Names)
 
 class SampleCatalog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         disk1 = catalog.addVolume("Disk1", NewFolderData(1), nullptr);
         disk2 = catalog.addVolume("disk2", NewFolderData(2), nullptr);
         a = disk1->addFolder("A", NewFolderData(3));
@@ -53,8 +51,7 @@ protected:
     CatalogNode* b = nullptr;
 };
 
-TEST_F(SampleCatalog, FolderSizeAddsEveryDepthIn64Bits)
-{
+TEST_F(SampleCatalog, FolderSizeAddsEveryDepthIn64Bits) {
     EXPECT_EQ(FolderSizeKB(*disk1), 2 + 2 * std::int64_t(2047) * 1024 * 1024);
     EXPECT_EQ(FolderSizeKB(*disk2), 0);
     const SubtreeCounts counts = countSubtree(catalog.root());
@@ -62,8 +59,7 @@ TEST_F(SampleCatalog, FolderSizeAddsEveryDepthIn64Bits)
     EXPECT_EQ(counts.files, 3);
 }
 
-TEST_F(SampleCatalog, NodePathsUseBackslashes)
-{
+TEST_F(SampleCatalog, NodePathsUseBackslashes) {
     EXPECT_EQ(GetNodePath(catalog.root()), "My Catalogs");
     EXPECT_EQ(GetNodePath(*disk1), "Disk1:\\");
     EXPECT_EQ(GetNodePath(*b), "Disk1:\\A\\B\\");
@@ -71,8 +67,7 @@ TEST_F(SampleCatalog, NodePathsUseBackslashes)
     EXPECT_EQ(innerPath(*disk1), "");
 }
 
-TEST_F(SampleCatalog, PathsResolveAsThePathBoxReadsThem)
-{
+TEST_F(SampleCatalog, PathsResolveAsThePathBoxReadsThem) {
     EXPECT_EQ(resolveNodePath(catalog, "My Catalogs"), &catalog.root());
     EXPECT_EQ(resolveNodePath(catalog, "My Catalogs\\"), &catalog.root());
     EXPECT_EQ(resolveNodePath(catalog, "Disk1:\\"), disk1);
@@ -88,8 +83,7 @@ TEST_F(SampleCatalog, PathsResolveAsThePathBoxReadsThem)
     EXPECT_EQ(resolveNodePath(catalog, "my catalogs")->text(), "my catalog");
 }
 
-TEST_F(SampleCatalog, RemovedNodesAreNotFoundByIdAndIdsAreNotReused)
-{
+TEST_F(SampleCatalog, RemovedNodesAreNotFoundByIdAndIdsAreNotReused) {
     const std::uint64_t id = disk2->id();
     EXPECT_EQ(catalog.findById(id), disk2);
     EXPECT_EQ(catalog.findById(b->id()), b);
@@ -100,8 +94,7 @@ TEST_F(SampleCatalog, RemovedNodesAreNotFoundByIdAndIdsAreNotReused)
     EXPECT_EQ(catalog.root().child(1)->row(), 1);
 }
 
-TEST_F(SampleCatalog, SortAndRenameOrderByCollation)
-{
+TEST_F(SampleCatalog, SortAndRenameOrderByCollation) {
     catalog.addVolume("beta", NewFolderData(0), nullptr);
     catalog.addVolume("Alpha", NewFolderData(0), nullptr);
     catalog.sort();
@@ -115,8 +108,7 @@ TEST_F(SampleCatalog, SortAndRenameOrderByCollation)
     EXPECT_EQ(catalog.root().child(3)->row(), 3);
 }
 
-TEST_F(SampleCatalog, ContentsRowsListChildrenThenFiles)
-{
+TEST_F(SampleCatalog, ContentsRowsListChildrenThenFiles) {
     const auto rootRows = contentsRows(catalog, catalog.root());
     ASSERT_EQ(rootRows.size(), 2u);
     EXPECT_EQ(rootRows[0].image, 1);
@@ -134,8 +126,7 @@ TEST_F(SampleCatalog, ContentsRowsListChildrenThenFiles)
 
 namespace {
 
-TEST(CatalogRemoval, KeptNodesOutliveTheirRemovalUntilReleased)
-{
+TEST(CatalogRemoval, KeptNodesOutliveTheirRemovalUntilReleased) {
     Catalog catalog;
     TextStore* store = nullptr;
     CatalogNode* disc = catalog.addVolume("Disc", NewFolderData(1), std::make_unique<TextStore>());

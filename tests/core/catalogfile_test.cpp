@@ -1,16 +1,17 @@
 #include "core/catalog/catalogfile.h"
-#include "core/catalog/catalogloader.h"
-#include "core/lists/contentsrows.h"
-#include "core/catalog/volumename.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
+
+#include "core/catalog/catalogloader.h"
+#include "core/catalog/volumename.h"
+#include "core/lists/contentsrows.h"
 
 using namespace quillon;
 using ::testing::ElementsAre;
@@ -20,36 +21,33 @@ namespace {
 // Builds catalog file bytes by hand, field by field, as the format lays them out.
 class Bytes {
 public:
-    Bytes& u8(std::uint8_t v)
-    {
+    Bytes& u8(std::uint8_t v) {
         m_data += char(v);
         return *this;
     }
     Bytes& u16(std::uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
     Bytes& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
-    Bytes& text(std::string_view s)
-    {
+    Bytes& text(std::string_view s) {
         u16(std::uint16_t(s.size()));
         m_data += s;
         return *this;
     }
     Bytes& header(std::uint32_t date = kDate) { return text("/media/cd/").text("LABEL").u32(date); }
-    Bytes& folder(std::uint8_t depth, std::string_view name, std::uint32_t date = kDate)
-    {
+    Bytes& folder(std::uint8_t depth, std::string_view name, std::uint32_t date = kDate) {
         return u8(2).u8(depth).text(name).u32(date);
     }
-    Bytes& file(std::string_view name, std::uint32_t kb = 1, std::uint32_t date = kDate)
-    {
+    Bytes& file(std::string_view name, std::uint32_t kb = 1, std::uint32_t date = kDate) {
         return u8(4).text(name).u32(kb).u32(date);
     }
-    Bytes& mp3(std::string_view name, std::string_view artist, std::string_view title, std::uint32_t date = kDate)
-    {
+    Bytes& mp3(std::string_view name, std::string_view artist, std::string_view title,
+               std::uint32_t date = kDate) {
         return file(name, 1, date).text(artist).text(title);
     }
     const std::string& str() const { return m_data; }
 
     // 2003-05-17 14:03:08
-    static constexpr std::uint32_t kDate = (23u << 25) | (5u << 21) | (17u << 16) | (14u << 11) | (3u << 5) | 4u;
+    static constexpr std::uint32_t kDate =
+        (23u << 25) | (5u << 21) | (17u << 16) | (14u << 11) | (3u << 5) | 4u;
 
 private:
     std::string m_data;
@@ -61,39 +59,35 @@ struct Loaded {
     std::vector<std::string> errors;
 };
 
-std::unique_ptr<Loaded> load(const std::string& bytes)
-{
+std::unique_ptr<Loaded> load(const std::string& bytes) {
     auto loaded = std::make_unique<Loaded>();
     // An exact-size buffer, so that AddressSanitizer sees any read past the end.
     auto buffer = std::make_unique<char[]>(bytes.size());
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
-    loaded->volume = readCatalogBytes(std::move(buffer), bytes.size(), "Vol", loaded->catalog,
-                                      [&errors = loaded->errors](const std::string& m) { errors.push_back(m); });
+    loaded->volume =
+        readCatalogBytes(std::move(buffer), bytes.size(), "Vol", loaded->catalog,
+                         [&errors = loaded->errors](const std::string& m) { errors.push_back(m); });
     return loaded;
 }
 
-std::vector<std::string> fileNames(const CatalogNode& node)
-{
+std::vector<std::string> fileNames(const CatalogNode& node) {
     std::vector<std::string> names;
     for (const TFileData& f : node.data().Files) names.emplace_back(f.Name());
     return names;
 }
 
-std::vector<std::string> childNames(const CatalogNode& node)
-{
+std::vector<std::string> childNames(const CatalogNode& node) {
     std::vector<std::string> names;
     for (const auto& c : node.children()) names.push_back(c->text());
     return names;
 }
 
-void writeFile(const QString& path, const std::string& bytes)
-{
+void writeFile(const QString& path, const std::string& bytes) {
     std::ofstream out(path.toStdString(), std::ios::binary);
     out << bytes;
 }
 
-TEST(VolumeNames, ForbiddenCharactersAreEscapedAndComeBack)
-{
+TEST(VolumeNames, ForbiddenCharactersAreEscapedAndComeBack) {
     EXPECT_EQ(EncodeVolumeName("AC/DC").fileName, "AC~47DC");
     EXPECT_EQ(DecodeVolumeName("AC~47DC.qvl"), "AC/DC");
     EXPECT_EQ(EncodeVolumeName("Mix?").fileName, "Mix~63");
@@ -104,8 +98,7 @@ TEST(VolumeNames, ForbiddenCharactersAreEscapedAndComeBack)
     EXPECT_EQ(DecodeVolumeName(".qvl"), "");
 }
 
-TEST(VolumeNames, TildeFollowedByDigitIsRefused)
-{
+TEST(VolumeNames, TildeFollowedByDigitIsRefused) {
     const EncodedName refused = EncodeVolumeName("Disc 2~3");
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(refused.message, "fName cannot contain \"~\" character followed by number.");
@@ -116,8 +109,7 @@ TEST(VolumeNames, TildeFollowedByDigitIsRefused)
     EXPECT_FALSE(EncodeVolumeName("end~").refused);
 }
 
-TEST(VolumeNames, OddEscapesDecodeByTheirValueModulo256)
-{
+TEST(VolumeNames, OddEscapesDecodeByTheirValueModulo256) {
     EXPECT_EQ(EncodeVolumeName("Disc:1").fileName, "Disc~581");
     EXPECT_EQ(DecodeVolumeName("Disc~581.qvl"), "DiscE");  // 581 modulo 256 is 69
     EXPECT_EQ(DecodeVolumeName("x~5.qvl"), "x5");
@@ -128,8 +120,7 @@ TEST(VolumeNames, OddEscapesDecodeByTheirValueModulo256)
     EXPECT_EQ(DecodeVolumeName("qvl"), "");
 }
 
-TEST(CatalogWriter, WritesTheExactLayout)
-{
+TEST(CatalogWriter, WritesTheExactLayout) {
     QTemporaryDir dir;
     Catalog catalog;
     CatalogNode* volume = catalog.addVolume("Vol", NewFolderData(dosToDateTime(Bytes::kDate)), nullptr);
@@ -160,8 +151,7 @@ TEST(CatalogWriter, WritesTheExactLayout)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Vol.qvl")});
 }
 
-TEST(CatalogWriter, RoundTripKeepsNamesSizesDatesMediaAndOrder)
-{
+TEST(CatalogWriter, RoundTripKeepsNamesSizesDatesMediaAndOrder) {
     QTemporaryDir dir;
     Catalog catalog;
     const DateTime date = encodeDateTime({2010, 1, 2, 3, 4, 6});
@@ -200,8 +190,7 @@ TEST(CatalogWriter, RoundTripKeepsNamesSizesDatesMediaAndOrder)
     EXPECT_EQ(ReadHeaderStrings(path), "/src/");
 }
 
-TEST(CatalogWriter, FailuresAreReportedAndLeaveNothingBehind)
-{
+TEST(CatalogWriter, FailuresAreReportedAndLeaveNothingBehind) {
     QTemporaryDir dir;
     Catalog catalog;
     CatalogNode* volume = catalog.addVolume("Vol", NewFolderData(0), nullptr);
@@ -236,8 +225,7 @@ TEST(CatalogWriter, FailuresAreReportedAndLeaveNothingBehind)
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Catalogs"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST(CatalogReader, FoldersAttachByDepthAndFilesToTheLastFolder)
-{
+TEST(CatalogReader, FoldersAttachByDepthAndFilesToTheLastFolder) {
     const auto loaded = load(Bytes()
                                  .header()
                                  .file("root.txt")
@@ -258,8 +246,7 @@ TEST(CatalogReader, FoldersAttachByDepthAndFilesToTheLastFolder)
     EXPECT_TRUE(loaded->errors.empty());
 }
 
-TEST(CatalogReader, HeaderOnlyGivesAnEmptyVolume)
-{
+TEST(CatalogReader, HeaderOnlyGivesAnEmptyVolume) {
     const auto loaded = load(Bytes().header().str());
     ASSERT_NE(loaded->volume, nullptr);
     EXPECT_EQ(loaded->volume->childCount(), 0u);
@@ -267,16 +254,14 @@ TEST(CatalogReader, HeaderOnlyGivesAnEmptyVolume)
     EXPECT_EQ(isoText(loaded->volume->data().Date), "2003-05-17T14:03:08");
 }
 
-TEST(CatalogReader, BadHeadersGiveNoVolume)
-{
+TEST(CatalogReader, BadHeadersGiveNoVolume) {
     EXPECT_EQ(load(Bytes().header(0).file("x").str())->volume, nullptr);
     EXPECT_EQ(load("")->volume, nullptr);
-    EXPECT_EQ(load(Bytes().text("/x/").u16(10).str())->volume, nullptr);          // label past the end
+    EXPECT_EQ(load(Bytes().text("/x/").u16(10).str())->volume, nullptr);           // label past the end
     EXPECT_EQ(load(Bytes().text("/x/").text("L").u16(3).str())->volume, nullptr);  // date cut short
 }
 
-TEST(CatalogReader, InvalidDatesFollowTheRecordRules)
-{
+TEST(CatalogReader, InvalidDatesFollowTheRecordRules) {
     const auto loaded = load(Bytes()
                                  .header()
                                  .folder(2, "Broken", 0)
@@ -295,21 +280,21 @@ TEST(CatalogReader, InvalidDatesFollowTheRecordRules)
     EXPECT_THAT(fileNames(*v.child(0)), ElementsAre("kept", "after"));
 }
 
-TEST(CatalogReader, UnknownTagsArePassedOver)
-{
+TEST(CatalogReader, UnknownTagsArePassedOver) {
     const auto loaded = load(Bytes().header().u8(7).u8(0).file("a").u8(9).str());
     ASSERT_NE(loaded->volume, nullptr);
     EXPECT_THAT(fileNames(*loaded->volume), ElementsAre("a"));
 }
 
-TEST(CatalogReader, RecordsCutShortAreDroppedWithoutReadingPastTheEnd)
-{
-    const std::string whole = Bytes().header().folder(2, "Folder").mp3("song.mp3", "Artist", " - Title").str();
+TEST(CatalogReader, RecordsCutShortAreDroppedWithoutReadingPastTheEnd) {
+    const std::string whole =
+        Bytes().header().folder(2, "Folder").mp3("song.mp3", "Artist", " - Title").str();
     const std::size_t headerSize = Bytes().header().str().size();
     for (std::size_t cut = headerSize; cut < whole.size(); ++cut) {
         const auto loaded = load(whole.substr(0, cut));
         ASSERT_NE(loaded->volume, nullptr) << cut;
-        const std::size_t files = loaded->volume->childCount() ? loaded->volume->child(0)->data().Files.size() : 0;
+        const std::size_t files =
+            loaded->volume->childCount() ? loaded->volume->child(0)->data().Files.size() : 0;
         EXPECT_EQ(files, 0u) << cut;
     }
     const auto full = load(whole);
@@ -321,16 +306,15 @@ TEST(CatalogReader, RecordsCutShortAreDroppedWithoutReadingPastTheEnd)
     EXPECT_TRUE(pastEnd->volume->data().Files.empty());
 }
 
-TEST(CatalogReader, DepthsBelowTwoNeverClimbAboveTheVolume)
-{
-    const auto loaded = load(Bytes().header().folder(2, "A").folder(3, "B").folder(0, "Z").folder(1, "Y").str());
+TEST(CatalogReader, DepthsBelowTwoNeverClimbAboveTheVolume) {
+    const auto loaded =
+        load(Bytes().header().folder(2, "A").folder(3, "B").folder(0, "Z").folder(1, "Y").str());
     ASSERT_NE(loaded->volume, nullptr);
     EXPECT_THAT(childNames(*loaded->volume), ElementsAre("A", "Z", "Y"));
     EXPECT_EQ(loaded->volume->child(1)->level(), 2);
 }
 
-TEST(CatalogReader, ExtensionDecidesWhetherMediaTextsFollow)
-{
+TEST(CatalogReader, ExtensionDecidesWhetherMediaTextsFollow) {
     const auto loaded = load(Bytes()
                                  .header()
                                  .mp3("LIVE.MP3", "Band", " - Song")
@@ -349,8 +333,7 @@ TEST(CatalogReader, ExtensionDecidesWhetherMediaTextsFollow)
     EXPECT_EQ(mediaText(files[3]), "");
 }
 
-TEST(CatalogReader, RandomBytesNeverCrash)
-{
+TEST(CatalogReader, RandomBytesNeverCrash) {
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -370,11 +353,11 @@ TEST(CatalogReader, RandomBytesNeverCrash)
     }
 }
 
-TEST(CatalogLoader, LoadsSortsAndSkipsFilesThatCannotBeOpened)
-{
+TEST(CatalogLoader, LoadsSortsAndSkipsFilesThatCannotBeOpened) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    writeFile(folder + QStringLiteral("Gamma.qvl"), Bytes().header().folder(2, "b").folder(2, "C").folder(2, "a").str());
+    writeFile(folder + QStringLiteral("Gamma.qvl"),
+              Bytes().header().folder(2, "b").folder(2, "C").folder(2, "a").str());
     writeFile(folder + QStringLiteral("beta.qvl"), Bytes().header().str());
     writeFile(folder + QStringLiteral("AC~47DC.QVL"), Bytes().header().str());
     writeFile(folder + QStringLiteral("bad.qvl"), Bytes().header(0).str());
@@ -393,13 +376,15 @@ TEST(CatalogLoader, LoadsSortsAndSkipsFilesThatCannotBeOpened)
     EXPECT_EQ(result.catalogFiles, 5);
     EXPECT_EQ(started, 5);
     EXPECT_EQ(advanced, 5);
-    EXPECT_THAT(errors, ElementsAre("Cannot open file " + (folder + QStringLiteral("folder.qvl")).toStdString()));
+    EXPECT_THAT(errors,
+                ElementsAre("Cannot open file " + (folder + QStringLiteral("folder.qvl")).toStdString()));
     EXPECT_THAT(childNames(catalog.root()), ElementsAre("AC/DC", "beta", "Gamma"));
     EXPECT_THAT(childNames(*catalog.root().child(2)), ElementsAre("a", "b", "C"));
     for (std::size_t i = 0; i < catalog.volumeCount(); ++i) EXPECT_EQ(catalog.root().child(i)->row(), int(i));
 
     // A reload replaces everything; an empty or missing folder leaves only the root.
-    EXPECT_EQ(ReloadCatalogFolder((folder + QStringLiteral("missing/")).toStdString(), catalog).catalogFiles, 0);
+    EXPECT_EQ(ReloadCatalogFolder((folder + QStringLiteral("missing/")).toStdString(), catalog).catalogFiles,
+              0);
     EXPECT_EQ(catalog.volumeCount(), 0u);
 }
 

@@ -1,10 +1,11 @@
 #include "core/text/codepage.h"
-#include "core/text/datetime.h"
-#include "core/text/localeformat.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "core/text/datetime.h"
+#include "core/text/localeformat.h"
 
 using namespace quillon;
 
@@ -12,8 +13,7 @@ namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
-TEST(Utf8CodePage, CharacterLengthsNeverRunPastTheText)
-{
+TEST(Utf8CodePage, CharacterLengthsNeverRunPastTheText) {
     const Utf8CodePage cp(kEnglish);
     const std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5";  // a é € 🎵
     EXPECT_EQ(cp.charLength(s, 0), 1u);
@@ -30,19 +30,20 @@ TEST(Utf8CodePage, CharacterLengthsNeverRunPastTheText)
     EXPECT_EQ(cp.charLength(std::string_view("\xF4\x90\x80\x80"), 0), 1u);
 }
 
-TEST(Utf8CodePage, UpperCaseKeepsBytePositions)
-{
+TEST(Utf8CodePage, UpperCaseKeepsBytePositions) {
     const Utf8CodePage cp(kEnglish);
-    EXPECT_EQ(cp.upper("abc \xC3\xA9t\xC3\xA9"), "ABC \xC3\x89T\xC3\x89");   // été
-    EXPECT_EQ(cp.upper("\xD0\xB0\xD0\xB1"), "\xD0\x90\xD0\x91");              // аб
-    EXPECT_EQ(cp.upper("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");              // ß has no one-letter capital
+    EXPECT_EQ(cp.upper("abc \xC3\xA9t\xC3\xA9"), "ABC \xC3\x89T\xC3\x89");  // été
+    EXPECT_EQ(cp.upper("\xD0\xB0\xD0\xB1"), "\xD0\x90\xD0\x91");            // аб
+    EXPECT_EQ(cp.upper("stra\xC3\x9F"
+                       "e"),
+              "STRA\xC3\x9F"
+              "E");                               // ß has no one-letter capital
     EXPECT_EQ(cp.upper("\xC4\xB1"), "\xC4\xB1");  // dotless ı would shrink to one byte: kept
     EXPECT_EQ(cp.upper("x\xFFy\xC3"), "X\xFFY\xC3");
     EXPECT_EQ(CodePage::upperAscii("abc\xC3\xA9z"), "ABC\xC3\xA9Z");
 }
 
-TEST(Utf8CodePage, CollationIsLocaleAwareAndCaseSensitive)
-{
+TEST(Utf8CodePage, CollationIsLocaleAwareAndCaseSensitive) {
     const Utf8CodePage cp(kEnglish);
     EXPECT_LT(cp.compare("beta", "Gamma"), 0);  // not by character codes
     EXPECT_GT(cp.compare("Gamma", "beta"), 0);
@@ -54,16 +55,14 @@ TEST(Utf8CodePage, CollationIsLocaleAwareAndCaseSensitive)
     EXPECT_FALSE(cp.equalsNoCase("Disk1", "Disk2"));
 }
 
-TEST(Utf8CodePage, ConvertsToAndFromUnicode)
-{
+TEST(Utf8CodePage, ConvertsToAndFromUnicode) {
     const Utf8CodePage cp(kEnglish);
     const QString s = QStringLiteral(u"Caf\u00e9 \u20ac");
     EXPECT_EQ(cp.fromUnicode(s), "Caf\xC3\xA9 \xE2\x82\xAC");
     EXPECT_EQ(cp.toUnicode(cp.fromUnicode(s)), s);
 }
 
-TEST(Windows1252CodePage, MapsTheWesternTable)
-{
+TEST(Windows1252CodePage, MapsTheWesternTable) {
     const Windows1252CodePage cp(kEnglish);
     EXPECT_EQ(cp.toUnicode("\x80\xE9\x9F"), QStringLiteral(u"\u20ac\u00e9\u0178"));
     EXPECT_EQ(cp.fromUnicode(QStringLiteral(u"\u20ac\u00e9\u0416")), "\x80\xE9?");
@@ -72,16 +71,14 @@ TEST(Windows1252CodePage, MapsTheWesternTable)
     EXPECT_TRUE(cp.equalsNoCase("\xC9t\xC9", "\xE9T\xE9"));
 }
 
-TEST(Windows1251CodePage, MapsTheCyrillicTable)
-{
+TEST(Windows1251CodePage, MapsTheCyrillicTable) {
     const Windows1251CodePage cp(kEnglish);
     EXPECT_EQ(cp.toUnicode("\xC0\xFF\xA8\xB8"), QStringLiteral(u"\u0410\u044f\u0401\u0451"));
     EXPECT_EQ(cp.upper("\xE0\xFF\xB8"), "\xC0\xDF\xA8");  // а я ё → А Я Ё
     EXPECT_EQ(cp.fromUnicode(QStringLiteral(u"\u0416")), "\xC6");
 }
 
-TEST(ActiveCodePage, ScopedReplacementIsUndone)
-{
+TEST(ActiveCodePage, ScopedReplacementIsUndone) {
     const std::string before(activeCodePage().name());
     {
         ScopedCodePage scoped(std::make_shared<Windows1252CodePage>(kEnglish));
@@ -90,8 +87,7 @@ TEST(ActiveCodePage, ScopedReplacementIsUndone)
     EXPECT_EQ(activeCodePage().name(), before);
 }
 
-TEST(LocaleFormat, SizeTextUsesTheKbThresholdAndSeparators)
-{
+TEST(LocaleFormat, SizeTextUsesTheKbThresholdAndSeparators) {
     const LocaleFormat us(kEnglish);
     EXPECT_EQ(us.sizeText(0), QStringLiteral("0 KB"));
     EXPECT_EQ(us.sizeText(999), QStringLiteral("999 KB"));
@@ -102,11 +98,11 @@ TEST(LocaleFormat, SizeTextUsesTheKbThresholdAndSeparators)
     EXPECT_EQ(german.sizeText(1048576), QStringLiteral("1.024,000 MB"));
 }
 
-TEST(LocaleFormat, DateTextLeavesOutMidnightAndTheTimeZone)
-{
+TEST(LocaleFormat, DateTextLeavesOutMidnightAndTheTimeZone) {
     const LocaleFormat german(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("dd.MM.yyyy"),
                               QStringLiteral("HH:mm:ss"));
-    EXPECT_EQ(german.dateText(encodeDateTime({2003, 5, 17, 14, 3, 8})), QStringLiteral("17.05.2003 14:03:08"));
+    EXPECT_EQ(german.dateText(encodeDateTime({2003, 5, 17, 14, 3, 8})),
+              QStringLiteral("17.05.2003 14:03:08"));
     EXPECT_EQ(german.dateText(encodeDateTime({2003, 5, 17, 0, 0, 0})), QStringLiteral("17.05.2003"));
     const LocaleFormat us(kEnglish);
     EXPECT_FALSE(us.longTimeFormat().contains(u't'));
@@ -115,8 +111,7 @@ TEST(LocaleFormat, DateTextLeavesOutMidnightAndTheTimeZone)
     EXPECT_TRUE(text.contains(QStringLiteral("PM"))) << text.toStdString();
 }
 
-TEST(DateTime, DayCountsStartAt18991230)
-{
+TEST(DateTime, DayCountsStartAt18991230) {
     EXPECT_DOUBLE_EQ(encodeDateTime({1899, 12, 30}), 0.0);
     EXPECT_DOUBLE_EQ(encodeDateTime({1900, 1, 1, 12}), 2.5);
     const DateTimeParts p = decodeDateTime(encodeDateTime({2024, 2, 29, 23, 59, 58}));
@@ -128,8 +123,7 @@ TEST(DateTime, DayCountsStartAt18991230)
     EXPECT_EQ(p.second, 58);
 }
 
-TEST(DateTime, DosDateTimesRoundTripAndAreValidated)
-{
+TEST(DateTime, DosDateTimesRoundTripAndAreValidated) {
     const std::uint32_t dos = dateTimeToDos(encodeDateTime({2003, 5, 17, 14, 3, 8}));
     EXPECT_EQ(dos, (23u << 25) | (5u << 21) | (17u << 16) | (14u << 11) | (3u << 5) | 4u);
     EXPECT_TRUE(isValidDosDateTime(dos));
@@ -146,8 +140,7 @@ TEST(DateTime, DosDateTimesRoundTripAndAreValidated)
     EXPECT_TRUE(isValidDosDateTime((23u << 25) | (1u << 21) | (1u << 16) | 29u));
 }
 
-TEST(DateTime, OutOfRangeDatesAreClampedWhenWritten)
-{
+TEST(DateTime, OutOfRangeDatesAreClampedWhenWritten) {
     const std::uint32_t first = dateTimeToDos(encodeDateTime({1975, 6, 1, 10, 0, 0}));
     EXPECT_TRUE(isValidDosDateTime(first));
     EXPECT_EQ(isoText(dosToDateTime(first)), "1980-01-01T00:00:00");

@@ -1,8 +1,8 @@
 #include "core/text/datetime.h"
 
-#include <QDate>
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -14,8 +14,7 @@ namespace {
 
 // The calendar date as QDate gives it, after rounding the time of day to the millisecond with the library's
 // rounding.
-DateTimeParts byQDate(DateTime value)
-{
+DateTimeParts byQDate(DateTime value) {
     constexpr std::int64_t msecPerDay = 86'400'000;
     const double whole = std::trunc(value);
     auto msOfDay = std::int64_t(std::llround(std::fabs(value - whole) * msecPerDay));
@@ -33,19 +32,17 @@ DateTimeParts byQDate(DateTime value)
     return p;
 }
 
-void expectAsQDate(DateTime value)
-{
+void expectAsQDate(DateTime value) {
     const DateTimeParts a = decodeDateTime(value);
     const DateTimeParts b = byQDate(value);
     ASSERT_TRUE(a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
                 a.minute == b.minute && a.second == b.second && a.msec == b.msec)
         << std::hexfloat << value << ": " << a.year << "-" << a.month << "-" << a.day << " " << a.hour << ":"
-        << a.minute << ":" << a.second << "." << a.msec << " against " << b.year << "-" << b.month << "-" << b.day
-        << " " << b.hour << ":" << b.minute << ":" << b.second << "." << b.msec;
+        << a.minute << ":" << a.second << "." << a.msec << " against " << b.year << "-" << b.month << "-"
+        << b.day << " " << b.hour << ":" << b.minute << ":" << b.second << "." << b.msec;
 }
 
-TEST(DecodeDateTime, CalendarDatesAreQDatesFromYearOneOn)
-{
+TEST(DecodeDateTime, CalendarDatesAreQDatesFromYearOneOn) {
     const std::int64_t first = QDate(1, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay();
     const std::int64_t last = QDate(10'000, 12, 31).toJulianDay() - QDate(1899, 12, 30).toJulianDay();
     for (std::int64_t day = first - 800; day <= last + 800; ++day) {
@@ -56,8 +53,7 @@ TEST(DecodeDateTime, CalendarDatesAreQDatesFromYearOneOn)
         expectAsQDate(far + (far < 0 ? -0.25 : 0.25));
 }
 
-TEST(DecodeDateTime, TimesRoundToTheMillisecondAsLlround)
-{
+TEST(DecodeDateTime, TimesRoundToTheMillisecondAsLlround) {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> days(-100'000, 100'000);
     std::uniform_int_distribution<std::int64_t> msec(0, 86'400'000);

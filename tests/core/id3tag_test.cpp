@@ -1,19 +1,19 @@
 #include "core/cataloging/id3tag.h"
-#include "core/text/codepage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
+#include "core/text/codepage.h"
 
 using namespace quillon;
 
@@ -23,22 +23,18 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 // --- Building tags ---------------------------------------------------------------------------------------
 
-std::string be32(std::uint32_t v)
-{
+std::string be32(std::uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
 }
-std::string be24(std::uint32_t v)
-{
+std::string be24(std::uint32_t v) {
     return {char(v >> 16), char(v >> 8), char(v)};
 }
-std::string synchsafe(std::uint32_t v)
-{
+std::string synchsafe(std::uint32_t v) {
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
 
 // Inserts a zero byte after every 0xFF that is followed by 0xE0 or more, by a zero byte, or by nothing.
-std::string unsynchronised(const std::string& s)
-{
+std::string unsynchronised(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         out.push_back(s[i]);
@@ -49,13 +45,11 @@ std::string unsynchronised(const std::string& s)
     return out;
 }
 
-std::string utf8(const std::u16string& s)
-{
+std::string utf8(const std::u16string& s) {
     return QString::fromStdU16String(s).toStdString();
 }
 
-std::string utf16Units(const std::u16string& s, bool bigEndian)
-{
+std::string utf16Units(const std::u16string& s, bool bigEndian) {
     std::string out;
     for (const char16_t u : s) {
         const char hi = char(u >> 8), lo = char(u & 0xFF);
@@ -65,31 +59,25 @@ std::string utf16Units(const std::u16string& s, bool bigEndian)
 }
 
 // Frame contents: encoding byte and text.
-std::string content(char encoding, std::string_view text, std::string_view end = {})
-{
+std::string content(char encoding, std::string_view text, std::string_view end = {}) {
     std::string out(1, encoding);
     out.append(text);
     out.append(end);
     return out;
 }
-std::string latin1(const std::string& text)
-{
+std::string latin1(const std::string& text) {
     return content('\0', text);
 }
-std::string utf16LE(const std::u16string& text)
-{
+std::string utf16LE(const std::u16string& text) {
     return content('\1', "\xFF\xFE" + utf16Units(text, false), std::string_view("\0\0", 2));
 }
-std::string utf16BEWithMark(const std::u16string& text)
-{
+std::string utf16BEWithMark(const std::u16string& text) {
     return content('\1', "\xFE\xFF" + utf16Units(text, true), std::string_view("\0\0", 2));
 }
-std::string utf16BE(const std::u16string& text)
-{
+std::string utf16BE(const std::u16string& text) {
     return content('\2', utf16Units(text, true));
 }
-std::string utf8Text(const std::string& text)
-{
+std::string utf8Text(const std::string& text) {
     return content('\3', text);
 }
 
@@ -108,8 +96,7 @@ struct TagOptions {
     bool footer = false;
 };
 
-std::string frameBytes(int version, const Frame& f, bool unsynchroniseFrame)
-{
+std::string frameBytes(int version, const Frame& f, bool unsynchroniseFrame) {
     std::string content = unsynchroniseFrame ? unsynchronised(f.content) : f.content;
     const auto size = std::uint32_t(content.size());
     if (version == 2) return f.id + be24(size) + content;
@@ -117,8 +104,7 @@ std::string frameBytes(int version, const Frame& f, bool unsynchroniseFrame)
     return f.id + sizeBytes + std::string(1, '\0') + char(f.formatFlags) + content;
 }
 
-std::string tagBytes(int version, const std::vector<Frame>& frames, const TagOptions& options = {})
-{
+std::string tagBytes(int version, const std::vector<Frame>& frames, const TagOptions& options = {}) {
     std::string body = options.extendedHeader;
     for (const Frame& f : frames) body += frameBytes(version, f, options.unsynchronise && version == 4);
     body += std::string(options.padding, '\0');
@@ -133,16 +119,14 @@ std::string tagBytes(int version, const std::vector<Frame>& frames, const TagOpt
     return tag;
 }
 
-std::string audio(std::size_t n)
-{
+std::string audio(std::size_t n) {
     std::string out(n, '\0');
     for (std::size_t i = 0; i < n; ++i) out[i] = char((i % 4 == 0) ? 0xFF : 0x55);
     return out;
 }
 
 // Bytes with 0xFF followed by bytes of 0xE0 and more, which unsynchronisation has to break up.
-std::string pictureData(std::size_t n)
-{
+std::string pictureData(std::size_t n) {
     static const char pattern[] = {char(0xFF), char(0xE7), char(0x00), char(0xFF), char(0xFF), char(0x31)};
     std::string out(n, '\0');
     for (std::size_t i = 0; i < n; ++i) out[i] = pattern[i % sizeof pattern];
@@ -150,8 +134,7 @@ std::string pictureData(std::size_t n)
 }
 
 std::string trailer(const std::string& title, const std::string& artist, const std::string& album = {},
-                    const std::string& year = {}, const std::string& comment = {}, std::uint8_t genre = 0)
-{
+                    const std::string& year = {}, const std::string& comment = {}, std::uint8_t genre = 0) {
     auto field = [](std::string s, std::size_t n) {
         s.resize(n, '\0');
         return s;
@@ -161,15 +144,13 @@ std::string trailer(const std::string& title, const std::string& artist, const s
 }
 
 // Reads from an exactly sized heap copy, so that the address sanitizer sees any read past the file's bytes.
-MediaText mediaInfo(const std::string& file, const std::string& name = "song.mp3")
-{
+MediaText mediaInfo(const std::string& file, const std::string& name = "song.mp3") {
     const auto copy = std::make_unique<char[]>(file.size());
     std::copy(file.begin(), file.end(), copy.get());
     return ReadMediaInfoFromBytes(std::string_view(copy.get(), file.size()), name);
 }
 
-TID3v2 tagOf(const std::string& file)
-{
+TID3v2 tagOf(const std::string& file) {
     const auto copy = std::make_unique<char[]>(file.size());
     std::copy(file.begin(), file.end(), copy.get());
     TID3v2 tag;
@@ -179,8 +160,7 @@ TID3v2 tagOf(const std::string& file)
 
 // --- Versions and sizes ----------------------------------------------------------------------------------
 
-TEST(ID3v2, ReadsArtistAndTitleOfVersion23)
-{
+TEST(ID3v2, ReadsArtistAndTitleOfVersion23) {
     const std::string tag =
         tagBytes(3, {{"TIT2", latin1("Song")}, {"TPE1", latin1("Band")}}, {.padding = 64});
     const std::string file = tag + audio(1000) + trailer("Other", "Other");
@@ -194,8 +174,7 @@ TEST(ID3v2, ReadsArtistAndTitleOfVersion23)
     EXPECT_EQ(v2.Size, std::int32_t(tag.size()));
 }
 
-TEST(ID3v2, Version24FrameSizesAreSynchsafe)
-{
+TEST(ID3v2, Version24FrameSizesAreSynchsafe) {
     // 301 bytes: synchsafe 00 00 02 2D, which read plain would be 557.
     const std::string longArtist(300, 'a');
     const std::string file =
@@ -206,8 +185,7 @@ TEST(ID3v2, Version24FrameSizesAreSynchsafe)
     EXPECT_EQ(info.Title, " - After");
 }
 
-TEST(ID3v2, Version23FrameSizesArePlain)
-{
+TEST(ID3v2, Version23FrameSizesArePlain) {
     // 301 bytes: 00 00 01 2D, which read as synchsafe would be 173.
     const std::string longArtist(300, 'b');
     const std::string file =
@@ -218,8 +196,7 @@ TEST(ID3v2, Version23FrameSizesArePlain)
     EXPECT_EQ(info.Title, " - After");
 }
 
-TEST(ID3v2, Version22HasThreeByteIdsAndSizes)
-{
+TEST(ID3v2, Version22HasThreeByteIdsAndSizes) {
     const std::string longTitle(299, 'c');
     const std::string file =
         tagBytes(2, {{"TT2", latin1(longTitle)}, {"TP1", latin1("Old Band")}}) + audio(100);
@@ -233,8 +210,7 @@ TEST(ID3v2, Version22HasThreeByteIdsAndSizes)
     EXPECT_EQ(fallback.Title, " - Group");
 }
 
-TEST(ID3v2, Version24SizeThatCannotBeSynchsafeIsTakenPlain)
-{
+TEST(ID3v2, Version24SizeThatCannotBeSynchsafeIsTakenPlain) {
     // 200 stored plain is 00 00 00 C8: the high bit shows the writer did not use a synchsafe size.
     const std::string artist(199, 'd');
     const std::string file =
@@ -244,8 +220,7 @@ TEST(ID3v2, Version24SizeThatCannotBeSynchsafeIsTakenPlain)
     EXPECT_EQ(info.Title, " - Next");
 }
 
-TEST(ID3v2, ExtendedHeaderIsSkippedBySize)
-{
+TEST(ID3v2, ExtendedHeaderIsSkippedBySize) {
     const std::vector<Frame> frames = {{"TIT2", latin1("Title")}, {"TPE1", latin1("Artist")}};
     // 2.3: the size leaves out its own 4 bytes; 10 with a CRC.
     const std::string v23 = be32(10) + std::string("\x80\x00", 2) + be32(0) + be32(0x12345678);
@@ -259,8 +234,7 @@ TEST(ID3v2, ExtendedHeaderIsSkippedBySize)
     }
 }
 
-TEST(ID3v2, ExtendedHeaderLargerThanTheTagLeavesNoFrames)
-{
+TEST(ID3v2, ExtendedHeaderLargerThanTheTagLeavesNoFrames) {
     const std::string file =
         tagBytes(3, {{"TIT2", latin1("Title")}}, {.extendedHeader = be32(5000) + std::string(6, '\0')});
     const MediaText info = mediaInfo(file + trailer("V1", "V1"));
@@ -268,8 +242,7 @@ TEST(ID3v2, ExtendedHeaderLargerThanTheTagLeavesNoFrames)
     EXPECT_EQ(info.Title, " - Untitled");
 }
 
-TEST(ID3v2, TagUnsynchronisationIsUndone)
-{
+TEST(ID3v2, TagUnsynchronisationIsUndone) {
     // U+01FF and U+00FF put 0xFF bytes in the text and the byte-order mark FF FE gets a zero byte inserted;
     // the frame after it is found only when the sizes are counted after undoing that.
     const std::u16string title = u"\u01FF\u00FF x\u00FF";
@@ -286,8 +259,7 @@ TEST(ID3v2, TagUnsynchronisationIsUndone)
     }
 }
 
-TEST(ID3v2, Version24UnsynchronisationIsPerFrame)
-{
+TEST(ID3v2, Version24UnsynchronisationIsPerFrame) {
     const std::u16string title = u"\u01FF\u00FF";
     // The header flag: every frame has it, and frame sizes count the stored bytes.
     const std::string flagged =
@@ -305,8 +277,7 @@ TEST(ID3v2, Version24UnsynchronisationIsPerFrame)
     EXPECT_EQ(info.Artist, "Plain");
 }
 
-TEST(ID3v2, FramePrefixesAreSkipped)
-{
+TEST(ID3v2, FramePrefixesAreSkipped) {
     // 2.4: data length indicator (4 bytes) and group id (1 byte); 2.3: group id.
     const std::string withLength = synchsafe(6) + latin1("Title");
     const std::string withGroupAndLength = std::string(1, '\x07') + synchsafe(5) + latin1("Band");
@@ -319,8 +290,7 @@ TEST(ID3v2, FramePrefixesAreSkipped)
     EXPECT_EQ(info.Artist, "Band");
 }
 
-TEST(ID3v2, CompressedAndEncryptedFramesAreSkipped)
-{
+TEST(ID3v2, CompressedAndEncryptedFramesAreSkipped) {
     // Passed over, they do not replace an earlier frame of the same id.
     const std::string zlib = be32(5) + "\x78\x9C" + std::string("compressed");
     MediaText info =
@@ -335,8 +305,7 @@ TEST(ID3v2, CompressedAndEncryptedFramesAreSkipped)
     EXPECT_EQ(info.Artist, "Original");
 }
 
-TEST(ID3v2, FooterCountsInTheTagSize)
-{
+TEST(ID3v2, FooterCountsInTheTagSize) {
     const std::string tag =
         tagBytes(4, {{"TIT2", latin1("Title")}, {"TPE1", latin1("Band")}}, {.footer = true});
     const TID3v2 v2 = tagOf(tag + audio(10));
@@ -347,8 +316,7 @@ TEST(ID3v2, FooterCountsInTheTagSize)
 
 // --- Text encodings --------------------------------------------------------------------------------------
 
-TEST(DecodeFrameText, DecodesAllFourEncodingsToTheCodePage)
-{
+TEST(DecodeFrameText, DecodesAllFourEncodingsToTheCodePage) {
     EXPECT_EQ(DecodeFrameText(latin1("Beyonc\xE9")), "Beyonc\xC3\xA9");
     const std::u16string text = u"\u01FE\u01FF \u00FF\u00E9\u20AC\U0001F3B5";
     EXPECT_EQ(DecodeFrameText(utf16LE(text)), utf8(text));
@@ -363,8 +331,7 @@ TEST(DecodeFrameText, DecodesAllFourEncodingsToTheCodePage)
     EXPECT_EQ(DecodeFrameText(utf8Text("\xEF\xBB\xBFMot\xC3\xB6rhead")), "Mot\xC3\xB6rhead");
 }
 
-TEST(DecodeFrameText, TakesTheFirstStringAndTrims)
-{
+TEST(DecodeFrameText, TakesTheFirstStringAndTrims) {
     EXPECT_EQ(DecodeFrameText(latin1(" \t Song \r\n")), "Song");
     EXPECT_EQ(DecodeFrameText(latin1(std::string("One\0Two", 7))), "One");
     EXPECT_EQ(DecodeFrameText(latin1(std::string("\0Two", 4))), "");
@@ -378,23 +345,20 @@ TEST(DecodeFrameText, TakesTheFirstStringAndTrims)
     EXPECT_EQ(DecodeFrameText("\x04Text"), "");
 }
 
-TEST(DecodeFrameText, IgnoresCutCharactersAtTheEnd)
-{
+TEST(DecodeFrameText, IgnoresCutCharactersAtTheEnd) {
     EXPECT_EQ(DecodeFrameText("\x01\xFF\xFE" + std::string("a\0b\0c", 5)), "ab");  // odd last byte
     EXPECT_EQ(DecodeFrameText(utf8Text("ab\xE2\x82")), "ab");                      // cut €
     EXPECT_EQ(DecodeFrameText(utf8Text("ab\xE2\x82\xAC")), "ab\xE2\x82\xAC");
 }
 
-TEST(DecodeFrameText, ConvertsToASingleByteCodePage)
-{
+TEST(DecodeFrameText, ConvertsToASingleByteCodePage) {
     const ScopedCodePage scoped(std::make_shared<Windows1252CodePage>(kEnglish));
     EXPECT_EQ(DecodeFrameText(utf16LE(u"\u00E9\u20AC\u2603")), "\xE9\x80?");
     EXPECT_EQ(DecodeFrameText(latin1("Caf\xE9")), "Caf\xE9");
     EXPECT_EQ(DecodeFrameText(utf8Text("\xC3\xA9t\xC3\xA9")), "\xE9t\xE9");
 }
 
-TEST(ID3v2, EveryEncodingReachesTheMediaInfo)
-{
+TEST(ID3v2, EveryEncodingReachesTheMediaInfo) {
     MediaText info =
         mediaInfo(tagBytes(3, {{"TIT2", utf16BEWithMark(u"\u00FFBig")}, {"TPE1", utf16LE(u"\u01FFLittle")}}));
     EXPECT_EQ(info.Title, " - " + utf8(u"\u00FFBig"));
@@ -408,8 +372,7 @@ TEST(ID3v2, EveryEncodingReachesTheMediaInfo)
 
 // --- Which frame gives the text --------------------------------------------------------------------------
 
-TEST(ID3v2, FirstChoiceFramesWinAndSecondChoicesFillIn)
-{
+TEST(ID3v2, FirstChoiceFramesWinAndSecondChoicesFillIn) {
     // A UTF-8 title frame is read, so the grouping title is only a second choice.
     MediaText info = mediaInfo(tagBytes(4, {{"TIT1", latin1("Group")}, {"TIT2", utf8Text("Real")}}));
     EXPECT_EQ(info.Title, " - Real");
@@ -431,8 +394,7 @@ TEST(ID3v2, FirstChoiceFramesWinAndSecondChoicesFillIn)
     EXPECT_EQ(info.Title, " - Untitled");
 }
 
-TEST(ID3v2, KeepsAtMost500BytesOfAFrame)
-{
+TEST(ID3v2, KeepsAtMost500BytesOfAFrame) {
     MediaText info =
         mediaInfo(tagBytes(3, {{"TIT2", latin1(std::string(700, 'a'))}, {"TPE1", latin1("Next")}}));
     EXPECT_EQ(info.Title, " - " + std::string(499, 'a'));
@@ -455,8 +417,7 @@ TEST(ID3v2, KeepsAtMost500BytesOfAFrame)
     EXPECT_EQ(info.Artist, "Next");
 }
 
-TEST(ID3v2, OtherFieldsAreFilled)
-{
+TEST(ID3v2, OtherFieldsAreFilled) {
     const std::string comment = std::string("\0eng", 4) + std::string("Description\0Nice one", 20);
     const std::string link = std::string("\x01", 1) + "\xFF\xFE" + utf16Units(u"Home", false) +
                              std::string(2, '\0') + "http://example.org/\xE9";
@@ -501,8 +462,7 @@ TEST(ID3v2, OtherFieldsAreFilled)
 
 // --- Tags found but unusable -----------------------------------------------------------------------------
 
-TEST(ID3v2, UnusableTagGivesDefaultsWithoutConsultingTheTrailer)
-{
+TEST(ID3v2, UnusableTagGivesDefaultsWithoutConsultingTheTrailer) {
     const std::vector<Frame> frames = {{"TIT2", latin1("Title")}, {"TPE1", latin1("Band")}};
     const std::string v1 = trailer("V1 Title", "V1 Artist");
     std::string version5 = tagBytes(3, frames);
@@ -518,8 +478,7 @@ TEST(ID3v2, UnusableTagGivesDefaultsWithoutConsultingTheTrailer)
     }
 }
 
-TEST(ID3v2, TagMayEndExactlyAtTheEndOfTheFile)
-{
+TEST(ID3v2, TagMayEndExactlyAtTheEndOfTheFile) {
     const std::string tag = tagBytes(3, {{"TIT2", latin1("Title")}});
     EXPECT_EQ(tagOf(tag).Size, std::int32_t(tag.size()));
     EXPECT_EQ(mediaInfo(tag).Title, " - Title");
@@ -533,8 +492,7 @@ TEST(ID3v2, TagMayEndExactlyAtTheEndOfTheFile)
     EXPECT_EQ(mediaInfo(noFooter).Title, " - Untitled");
 }
 
-TEST(ID3v2, WalkEndsAtPaddingOrAnythingThatIsNoFrame)
-{
+TEST(ID3v2, WalkEndsAtPaddingOrAnythingThatIsNoFrame) {
     const Frame title{"TIT2", latin1("Title")};
     const Frame hidden{"TPE1", latin1("Hidden")};
     for (const std::string& stop : {std::string(10, '\0'), std::string("1XYZ\0\0\0\0\0\0", 10),
@@ -549,16 +507,14 @@ TEST(ID3v2, WalkEndsAtPaddingOrAnythingThatIsNoFrame)
     }
 }
 
-TEST(ID3v2, BothTagsTakeTheID3v2Tag)
-{
+TEST(ID3v2, BothTagsTakeTheID3v2Tag) {
     const MediaText info = mediaInfo(tagBytes(3, {{"TIT2", latin1("V2 Title")}}) + audio(400) +
                                      trailer("V1 Title", "V1 Artist"));
     EXPECT_EQ(info.Artist, "Unknown Artist");
     EXPECT_EQ(info.Title, " - V2 Title");
 }
 
-TEST(ID3v2, HeaderMarkerIsCaseSensitive)
-{
+TEST(ID3v2, HeaderMarkerIsCaseSensitive) {
     std::string file = tagBytes(3, {{"TIT2", latin1("V2")}}) + audio(200) + trailer("V1 Title", "V1 Artist");
     file[0] = 'i';
     EXPECT_FALSE(tagOf(file).Exists);
@@ -568,8 +524,7 @@ TEST(ID3v2, HeaderMarkerIsCaseSensitive)
 // --- ID3v1
 // ---------------------------------------------------------------------------------------------------
 
-TEST(ID3v1, IsTheFallbackWithoutAnID3v2Header)
-{
+TEST(ID3v1, IsTheFallbackWithoutAnID3v2Header) {
     const MediaText info = mediaInfo(audio(1000) + trailer("Hello", ""));
     EXPECT_EQ(info.Title, " - Hello");
     EXPECT_EQ(info.Artist, "Unknown Artist");
@@ -579,8 +534,7 @@ TEST(ID3v1, IsTheFallbackWithoutAnID3v2Header)
     EXPECT_EQ(spaces.Title, " - Untitled");
 }
 
-TEST(ID3v1, FieldsAreCopiedRaw)
-{
+TEST(ID3v1, FieldsAreCopiedRaw) {
     TID3v1Tag tag;
     ReadID3v1FromBytes(audio(10) + trailer("T", "A", "Album", "1999", "Comment", 17), tag);
     EXPECT_TRUE(tag.Exists);
@@ -598,8 +552,7 @@ TEST(ID3v1, FieldsAreCopiedRaw)
     EXPECT_FALSE(tag.Exists);
 }
 
-TEST(ID3v1, CleanTextStopsAtTheFirstByteOutsideTheTextRanges)
-{
+TEST(ID3v1, CleanTextStopsAtTheFirstByteOutsideTheTextRanges) {
     EXPECT_EQ(CleanID3v1Text(std::string("Hello") + std::string(25, '\0')), "Hello");
     EXPECT_EQ(CleanID3v1Text(std::string(30, '\0')), "");
     EXPECT_EQ(CleanID3v1Text("  Caf\xE9 \xC0\xFF  \xA9 more"), "Caf\xE9 \xC0\xFF");
@@ -609,8 +562,7 @@ TEST(ID3v1, CleanTextStopsAtTheFirstByteOutsideTheTextRanges)
     EXPECT_EQ(CleanID3v1Text("~}"), "~}");
 }
 
-TEST(ID3v1, TextIsReadInTheCodePage)
-{
+TEST(ID3v1, TextIsReadInTheCodePage) {
     const std::string file = audio(200) + trailer("Caf\xE9", "\xC0\xE1\xE2");
     // UTF-8 has no single-byte letters: the bytes are ISO-8859-1.
     MediaText info = mediaInfo(file);
@@ -625,8 +577,7 @@ TEST(ID3v1, TextIsReadInTheCodePage)
 
 // --- No tag ----------------------------------------------------------------------------------------------
 
-TEST(MediaInfo, WithoutTagsTheFileNameIsTheArtist)
-{
+TEST(MediaInfo, WithoutTagsTheFileNameIsTheArtist) {
     EXPECT_EQ(mediaInfo(audio(1000), "Track 01.mp3").Artist, "Track 01");
     EXPECT_EQ(mediaInfo(audio(1000), "Track 01.mp3").Title, "");
     EXPECT_EQ(mediaInfo(audio(1000), "LIVE.MP3").Artist, "LIVE");
@@ -645,8 +596,7 @@ TEST(MediaInfo, WithoutTagsTheFileNameIsTheArtist)
 
 class MediaFiles : public ::testing::Test {
 protected:
-    std::string write(const QString& name, const std::string& bytes)
-    {
+    std::string write(const QString& name, const std::string& bytes) {
         const QString path = m_dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -658,8 +608,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(MediaFiles, ReadsEachKindOfFile)
-{
+TEST_F(MediaFiles, ReadsEachKindOfFile) {
     MediaText info = ReadMediaInfo(
         write(QStringLiteral("v2.mp3"),
               tagBytes(4, {{"TIT2", latin1("Title")}, {"TPE1", latin1("Band")}}) + audio(5000)));
@@ -684,8 +633,7 @@ TEST_F(MediaFiles, ReadsEachKindOfFile)
     EXPECT_EQ(CleanID3v1Text({v1.Artist.data(), v1.Artist.size()}), "Old Band");
 }
 
-TEST_F(MediaFiles, UnreadableFilesFallBackToTheName)
-{
+TEST_F(MediaFiles, UnreadableFilesFallBackToTheName) {
     EXPECT_FALSE(TID3v2().ReadFromFile(path(QStringLiteral("missing.mp3"))));
     EXPECT_EQ(ReadMediaInfo(path(QStringLiteral("missing.mp3"))).Artist, "missing");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.mp3")));
@@ -695,8 +643,7 @@ TEST_F(MediaFiles, UnreadableFilesFallBackToTheName)
     EXPECT_EQ(ReadMediaInfo(path(QStringLiteral("pipe.mp3"))).Artist, "pipe");
 }
 
-TEST_F(MediaFiles, FramesBehindALargePictureAreFound)
-{
+TEST_F(MediaFiles, FramesBehindALargePictureAreFound) {
     const std::string picture = std::string("\0image/jpeg\0\3\0", 14) + pictureData(100000);
     const std::vector<Frame> frames = {
         {"APIC", picture}, {"TIT2", latin1("Title")}, {"TPE1", latin1("Band")}};
@@ -716,13 +663,11 @@ TEST_F(MediaFiles, FramesBehindALargePictureAreFound)
 
 // --- Damaged and hostile files ---------------------------------------------------------------------------
 
-bool isValidUtf8(const std::string& s)
-{
+bool isValidUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size())).toStdString() == s;
 }
 
-void expectSane(const MediaText& info)
-{
+void expectSane(const MediaText& info) {
     ASSERT_FALSE(info.Artist.empty());
     EXPECT_TRUE(info.Title.empty() || (info.Title.size() > 3 && info.Title.compare(0, 3, " - ") == 0))
         << info.Title;
@@ -732,8 +677,7 @@ void expectSane(const MediaText& info)
     EXPECT_GT(static_cast<unsigned char>(info.Artist.back()), 32);
 }
 
-std::vector<std::string> seedFiles()
-{
+std::vector<std::string> seedFiles() {
     const std::vector<Frame> frames = {
         {"TIT2", utf16LE(u"T\u00FFtle")},
         {"TPE1", latin1("Art\xFFist")},
@@ -754,8 +698,7 @@ std::vector<std::string> seedFiles()
     };
 }
 
-TEST(Robustness, MutatedTagsNeverBreakTheReader)
-{
+TEST(Robustness, MutatedTagsNeverBreakTheReader) {
     std::mt19937 random(20260);
     const std::vector<std::string> seeds = seedFiles();
     const unsigned char interesting[] = {0x00, 0x01, 0x02, 0x03, 0x7F, 0x80, 0xFE, 0xFF};
@@ -766,14 +709,22 @@ TEST(Robustness, MutatedTagsNeverBreakTheReader)
         for (int m = 0; m < mutations && !file.empty(); ++m) {
             const std::size_t at = random() % file.size();
             switch (random() % 5) {
-            case 0: file[at] = char(random()); break;
-            case 1: file[at] = char(interesting[random() % sizeof interesting]); break;
-            case 2: file.resize(at); break;
-            case 3:
-                file.insert(at,
-                            std::string(1 + random() % 8, char(interesting[random() % sizeof interesting])));
-                break;
-            case 4: file.erase(at, 1 + random() % 16); break;
+                case 0:
+                    file[at] = char(random());
+                    break;
+                case 1:
+                    file[at] = char(interesting[random() % sizeof interesting]);
+                    break;
+                case 2:
+                    file.resize(at);
+                    break;
+                case 3:
+                    file.insert(
+                        at, std::string(1 + random() % 8, char(interesting[random() % sizeof interesting])));
+                    break;
+                case 4:
+                    file.erase(at, 1 + random() % 16);
+                    break;
             }
         }
         const MediaText info = mediaInfo(file, "fuzz.mp3");
@@ -786,8 +737,7 @@ TEST(Robustness, MutatedTagsNeverBreakTheReader)
     EXPECT_GT(tagsFound, 2000);
 }
 
-TEST(Robustness, RandomBytesBehindAHeader)
-{
+TEST(Robustness, RandomBytesBehindAHeader) {
     std::mt19937 random(7);
     for (int round = 0; round < 1000; ++round) {
         std::string file = std::string("ID3") + char(2 + round % 3) + '\0' + char(random() % 256);
@@ -799,8 +749,7 @@ TEST(Robustness, RandomBytesBehindAHeader)
     }
 }
 
-TEST(Robustness, HugeSizesAndEndlessFramesEnd)
-{
+TEST(Robustness, HugeSizesAndEndlessFramesEnd) {
     // Frames that each claim 4 GB, and a tag of twenty thousand empty frames.
     const std::string body = frameBytes(3, {"TIT2", latin1("Title")}, false) +
                              std::string("TPE1\xFF\xFF\xFF\xFF\0\0", 10) + std::string(100, 'x');
@@ -814,8 +763,7 @@ TEST(Robustness, HugeSizesAndEndlessFramesEnd)
     EXPECT_EQ(mediaInfo(file).Title, " - Last");
 }
 
-TEST_F(MediaFiles, FileAndByteReadsAgreeOnMutatedLargeTags)
-{
+TEST_F(MediaFiles, FileAndByteReadsAgreeOnMutatedLargeTags) {
     std::mt19937 random(99);
     const std::string seed =
         tagBytes(3, {{"APIC", pictureData(40000)}, {"TIT2", latin1("Title")}, {"TPE1", latin1("Band")}},

@@ -1,17 +1,17 @@
 #include "core/text/localeformat.h"
 
-#include "fakeadvances.h"
-#include "core/text/textadvances.h"
+#include <gtest/gtest.h>
 
 #include <QDate>
 #include <QLocale>
 #include <QTime>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "core/text/textadvances.h"
+#include "fakeadvances.h"
 
 namespace quillon {
 namespace {
@@ -20,8 +20,7 @@ using test::fakeAdvance;
 using test::fakeSum;
 
 // The date text as QLocale writes it from the same formats.
-QString byQLocale(const LocaleFormat& format, DateTime value)
-{
+QString byQLocale(const LocaleFormat& format, DateTime value) {
     const DateTimeParts p = decodeDateTime(value);
     QString text = format.locale().toString(QDate(p.year, p.month, p.day), format.shortDateFormat());
     if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0)
@@ -29,15 +28,15 @@ QString byQLocale(const LocaleFormat& format, DateTime value)
     return text;
 }
 
-std::vector<DateTime> sampleDates()
-{
+std::vector<DateTime> sampleDates() {
     std::vector<DateTime> dates;
     const int hours[] = {0, 1, 9, 11, 12, 13, 23};
     for (const int year : {1980, 2003, 2107}) {
         for (const int month : {1, 9, 12}) {
             for (const int day : {1, 7, 28}) {
                 for (const int hour : hours) {
-                    dates.push_back(encodeDateTime({year, month, day, hour, hour == 0 ? 0 : 5, hour == 0 ? 0 : 8}));
+                    dates.push_back(
+                        encodeDateTime({year, month, day, hour, hour == 0 ? 0 : 5, hour == 0 ? 0 : 8}));
                     dates.push_back(encodeDateTime({year, month, day, hour, 59, 58}));
                 }
             }
@@ -46,8 +45,7 @@ std::vector<DateTime> sampleDates()
     return dates;
 }
 
-TEST(LocaleFormatFields, DateTextsMatchQLocaleInEveryLocale)
-{
+TEST(LocaleFormatFields, DateTextsMatchQLocaleInEveryLocale) {
     const std::vector<DateTime> dates = sampleDates();
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -62,10 +60,9 @@ TEST(LocaleFormatFields, DateTextsMatchQLocaleInEveryLocale)
     }
 }
 
-// Short date and long time formats of every kind the fields take apart: names, literals with quotes, two-digit
-// years, AM/PM in both cases, and parts the fields leave to QLocale.
-std::vector<std::array<QString, 2>> chosenFormats()
-{
+// Short date and long time formats of every kind the fields take apart: names, literals with quotes,
+// two-digit years, AM/PM in both cases, and parts the fields leave to QLocale.
+std::vector<std::array<QString, 2>> chosenFormats() {
     return {
         {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")},
         {QStringLiteral("dd.MM.yy"), QStringLiteral("HH:mm:ss")},
@@ -77,8 +74,7 @@ std::vector<std::array<QString, 2>> chosenFormats()
     };
 }
 
-TEST(LocaleFormatFields, DateTextsMatchQLocaleForChosenFormats)
-{
+TEST(LocaleFormatFields, DateTextsMatchQLocaleForChosenFormats) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     for (const auto& pair : chosenFormats()) {
         const LocaleFormat format(english, pair[0], pair[1]);
@@ -89,54 +85,52 @@ TEST(LocaleFormatFields, DateTextsMatchQLocaleForChosenFormats)
     for (const DateTime date : sampleDates()) ASSERT_EQ(c.dateText(date), byQLocale(c, date));
 }
 
-QString sizeByQLocale(const QLocale& locale, std::int64_t kb)
-{
+QString sizeByQLocale(const QLocale& locale, std::int64_t kb) {
     QLocale grouped(locale);
     grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     if (kb <= 999) return grouped.toString(qlonglong(kb)) + QStringLiteral(" KB");
     return grouped.toString(double(kb) / 1024.0, 'f', 3) + QStringLiteral(" MB");
 }
 
-TEST(LocaleFormatFields, SizeTextsMatchQLocale)
-{
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Hindi, QLocale::India),
-                                  QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+TEST(LocaleFormatFields, SizeTextsMatchQLocale) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
         const LocaleFormat format(locale);
         for (std::int64_t kb = 0; kb <= 300'000; ++kb)
-            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb)) << kb << " " << locale.name().toStdString();
+            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb))
+                << kb << " " << locale.name().toStdString();
         for (std::int64_t kb = 1'022'000; kb <= 1'026'000; ++kb)
-            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb)) << kb << " " << locale.name().toStdString();
+            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb))
+                << kb << " " << locale.name().toStdString();
         for (const std::int64_t kb : {std::int64_t(2'000'000'000), std::int64_t(2'147'483'647)})
-            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb)) << kb << " " << locale.name().toStdString();
+            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb))
+                << kb << " " << locale.name().toStdString();
     }
 }
 
-TEST(LocaleFormatFields, SizeTextsMatchQLocaleInEveryLocale)
-{
+TEST(LocaleFormatFields, SizeTextsMatchQLocaleInEveryLocale) {
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     for (const QLocale& locale : locales) {
         const LocaleFormat format(locale);
         for (std::int64_t kb = 0; kb <= 1'100'000; kb += 997)
-            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb)) << kb << " " << locale.name().toStdString();
+            ASSERT_EQ(format.sizeText(kb), sizeByQLocale(locale, kb))
+                << kb << " " << locale.name().toStdString();
     }
 }
 
-TEST(LocaleFormatFields, DatesOutsideFourDigitYearsGoThroughQLocale)
-{
+TEST(LocaleFormatFields, DatesOutsideFourDigitYearsGoThroughQLocale) {
     const LocaleFormat format(QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("M/d/yyyy"),
                               QStringLiteral("h:mm:ss AP"));
     const DateTime early = encodeDateTime({999, 3, 4, 0, 0, 0});
     EXPECT_EQ(format.dateText(early), byQLocale(format, early));
 }
 
-
 // Sizes around every boundary of the size texts: the last KB text, the first MB texts, thousandths that round
 // up into the next whole megabyte, values exactly halfway between two thousandths (left to QLocale), 1,000 MB
 // and more, and values no file has.
-std::vector<std::int64_t> sampleSizes()
-{
+std::vector<std::int64_t> sampleSizes() {
     std::vector<std::int64_t> sizes;
     for (std::int64_t kb = 0; kb <= 5000; ++kb) sizes.push_back(kb);
     for (std::int64_t kb = 1'022'000; kb <= 1'026'000; ++kb) sizes.push_back(kb);
@@ -152,30 +146,29 @@ std::vector<std::int64_t> sampleSizes()
         sizes.push_back(kb + 1023 * 1024);  // the same fraction at 1,000 MB and over
         ++halfway;
     }
-    for (const std::int64_t kb : {std::int64_t(-1), std::int64_t(-999), std::int64_t(-1000), std::int64_t(-123'456),
-                                  std::int64_t(2'147'483'647), std::int64_t(1) << 40,
-                                  std::numeric_limits<std::int64_t>::min() / 2})
+    for (const std::int64_t kb :
+         {std::int64_t(-1), std::int64_t(-999), std::int64_t(-1000), std::int64_t(-123'456),
+          std::int64_t(2'147'483'647), std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::min() / 2})
         sizes.push_back(kb);
     return sizes;
 }
 
-TEST(LocaleFormatAdvances, SizeSumsEqualTheSumsOverTheSizeTexts)
-{
+TEST(LocaleFormatAdvances, SizeSumsEqualTheSumsOverTheSizeTexts) {
     const std::vector<std::int64_t> sizes = sampleSizes();
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France),
-                                  QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::Arabic, QLocale::Egypt),
-                                  QLocale::c()}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Hindi, QLocale::India),
+          QLocale(QLocale::Arabic, QLocale::Egypt), QLocale::c()}) {
         const LocaleFormat format(locale);
         TextAdvances advances(fakeAdvance);
         LocaleFormat::Advances sums(format, advances);
         for (const std::int64_t kb : sizes)
-            ASSERT_EQ(sums.sizeText(kb), fakeSum(format.sizeText(kb))) << kb << " " << locale.name().toStdString();
+            ASSERT_EQ(sums.sizeText(kb), fakeSum(format.sizeText(kb)))
+                << kb << " " << locale.name().toStdString();
     }
 }
 
-TEST(LocaleFormatAdvances, SizeSumsDifferWhereTheTextsDo)
-{
+TEST(LocaleFormatAdvances, SizeSumsDifferWhereTheTextsDo) {
     const LocaleFormat format(QLocale(QLocale::English, QLocale::UnitedStates));
     TextAdvances advances(fakeAdvance);
     LocaleFormat::Advances sums(format, advances);
@@ -188,8 +181,7 @@ TEST(LocaleFormatAdvances, SizeSumsDifferWhereTheTextsDo)
     EXPECT_NE(sums.sizeText(1023), sums.sizeText(1024));
 }
 
-std::vector<DateTime> sampleDateTimes()
-{
+std::vector<DateTime> sampleDateTimes() {
     std::vector<DateTime> dates = sampleDates();
     for (const int year : {1, 999, 1000, 1999, 2000, 2099, 9999, 10000}) {
         dates.push_back(encodeDateTime({year, 2, 28, 0, 0, 0}));
@@ -201,15 +193,15 @@ std::vector<DateTime> sampleDateTimes()
     dates.push_back(encodeDateTime({2003, 5, 17, 0, 0, 0, 500}));
     dates.push_back(encodeDateTime({2003, 5, 17, 0, 0, 1, 0}));
     dates.push_back(encodeDateTime({2003, 5, 17, 12, 0, 0, 0}));
-    for (int day = 1; day <= 31; ++day) dates.push_back(encodeDateTime({2024, 1, day, day % 24, day, 59 - day}));
+    for (int day = 1; day <= 31; ++day)
+        dates.push_back(encodeDateTime({2024, 1, day, day % 24, day, 59 - day}));
     for (int month = 1; month <= 12; ++month) dates.push_back(encodeDateTime({1985, month, 9, 7, 5, 3}));
     for (int minute = 0; minute < 60; ++minute)
         dates.push_back(encodeDateTime({2010, 4, 1, minute % 24, minute, minute}));
     return dates;
 }
 
-void expectDateSums(const LocaleFormat& format, const std::vector<DateTime>& dates)
-{
+void expectDateSums(const LocaleFormat& format, const std::vector<DateTime>& dates) {
     TextAdvances advances(fakeAdvance);
     LocaleFormat::Advances sums(format, advances);
     for (const DateTime date : dates) {
@@ -219,8 +211,7 @@ void expectDateSums(const LocaleFormat& format, const std::vector<DateTime>& dat
     }
 }
 
-TEST(LocaleFormatAdvances, DateSumsEqualTheSumsOverTheDateTextsInEveryLocale)
-{
+TEST(LocaleFormatAdvances, DateSumsEqualTheSumsOverTheDateTextsInEveryLocale) {
     const std::vector<DateTime> dates = sampleDateTimes();
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -228,24 +219,24 @@ TEST(LocaleFormatAdvances, DateSumsEqualTheSumsOverTheDateTextsInEveryLocale)
     for (const QLocale& locale : locales) expectDateSums(LocaleFormat(locale), dates);
 }
 
-TEST(LocaleFormatAdvances, DateSumsEqualTheSumsOverTheDateTextsForChosenFormats)
-{
+TEST(LocaleFormatAdvances, DateSumsEqualTheSumsOverTheDateTextsForChosenFormats) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     std::vector<std::array<QString, 2>> formats = chosenFormats();
     formats.push_back({QStringLiteral("yy yyyy d d MM"), QStringLiteral("s h m ss A hh a")});
     formats.push_back({QStringLiteral("dd MMMM yy"), QStringLiteral("hh:mm:ss t")});
     formats.push_back({QStringLiteral(u"d·M·yyyy"), QStringLiteral(u"HH∶mm")});
-    for (const auto& pair : formats) expectDateSums(LocaleFormat(english, pair[0], pair[1]), sampleDateTimes());
-    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
-                                  QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+    for (const auto& pair : formats)
+        expectDateSums(LocaleFormat(english, pair[0], pair[1]), sampleDateTimes());
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Japanese, QLocale::Japan),
+          QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
         expectDateSums(LocaleFormat(locale, QStringLiteral("d MMMM yyyy"), QStringLiteral("h:mm:ss ap")),
                        sampleDateTimes());
         expectDateSums(LocaleFormat(locale), sampleDateTimes());
     }
 }
 
-TEST(LocaleFormatAdvances, DateSumsFollowTheTextsOutsideTheBasicPlane)
-{
+TEST(LocaleFormatAdvances, DateSumsFollowTheTextsOutsideTheBasicPlane) {
     const LocaleFormat format(QLocale(QLocale::English, QLocale::UnitedStates),
                               QStringLiteral(u"d/M/yyyy '𝄞'"), QStringLiteral("HH:mm"));
     TextAdvances advances(fakeAdvance);
@@ -256,7 +247,8 @@ TEST(LocaleFormatAdvances, DateSumsFollowTheTextsOutsideTheBasicPlane)
     LocaleFormat::Advances plainSums(plain, advances);
     EXPECT_EQ(plainSums.dateText(encodeDateTime({2003, 5, 17, 0, 0, 0})),
               fakeSum(QStringLiteral("17/5/2003")));
-    EXPECT_EQ(plainSums.dateText(encodeDateTime({2003, 5, 17, 1, 0, 0})), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(plainSums.dateText(encodeDateTime({2003, 5, 17, 1, 0, 0})),
+              std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

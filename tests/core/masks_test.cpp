@@ -1,5 +1,4 @@
 #include "core/search/masks.h"
-#include "core/text/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/text/codepage.h"
 
 using namespace quillon;
 
@@ -24,11 +25,12 @@ const std::string kEuro = "\xE2\x82\xAC";    // €
 const std::string kAUmlaut = "\xC3\xA4";     // ä
 const std::string kCapAUmlaut = "\xC3\x84";  // Ä
 
-bool fits(std::string_view name, std::string_view mask) { return TMask(mask).matches(name); }
+bool fits(std::string_view name, std::string_view mask) {
+    return TMask(mask).matches(name);
+}
 
 // The position at which compiling the mask fails, or nullopt when it compiles.
-std::optional<std::size_t> errorPosition(std::string_view mask, const CodePage& cp = activeCodePage())
-{
+std::optional<std::size_t> errorPosition(std::string_view mask, const CodePage& cp = activeCodePage()) {
     try {
         TMask m(mask, cp);
     } catch (const EMaskException& e) {
@@ -37,8 +39,7 @@ std::optional<std::size_t> errorPosition(std::string_view mask, const CodePage& 
     return std::nullopt;
 }
 
-std::string repeat(std::string_view piece, int count)
-{
+std::string repeat(std::string_view piece, int count) {
     std::string s;
     for (int i = 0; i < count; ++i) s += piece;
     return s;
@@ -60,8 +61,7 @@ struct RefMask {
     std::optional<std::size_t> error;
 };
 
-RefMask refCompile(std::string_view m, const CodePage& cp)
-{
+RefMask refCompile(std::string_view m, const CodePage& cp) {
     RefMask r;
     bool skip = false;
     int skips = 0;
@@ -152,8 +152,7 @@ RefMask refCompile(std::string_view m, const CodePage& cp)
 bool refMatchHere(const RefMask& m, std::size_t k, std::string_view name, std::size_t pos,
                   const CodePage& cp);
 
-bool refMatch(const RefMask& m, std::size_t k, std::string_view name, std::size_t pos, const CodePage& cp)
-{
+bool refMatch(const RefMask& m, std::size_t k, std::string_view name, std::size_t pos, const CodePage& cp) {
     if (!m.elements[k].skip) return refMatchHere(m, k, name, pos, cp);
     for (std::size_t start = pos;; start += cp.charLength(name, start)) {
         if (refMatchHere(m, k, name, start, cp)) return true;
@@ -161,8 +160,8 @@ bool refMatch(const RefMask& m, std::size_t k, std::string_view name, std::size_
     }
 }
 
-bool refMatchHere(const RefMask& m, std::size_t k, std::string_view name, std::size_t pos, const CodePage& cp)
-{
+bool refMatchHere(const RefMask& m, std::size_t k, std::string_view name, std::size_t pos,
+                  const CodePage& cp) {
     const RefElement& e = m.elements[k];
     if (e.kind == RefElement::End) return pos == name.size();
     if (pos >= name.size()) return false;
@@ -171,25 +170,24 @@ bool refMatchHere(const RefMask& m, std::size_t k, std::string_view name, std::s
     if (len == 1) ch[0] = CodePage::upperAscii(ch[0]);
     bool ok = false;
     switch (e.kind) {
-    case RefElement::Literal:
-        ok = ch == e.bytes;
-        break;
-    case RefElement::AnyChar:
-        ok = true;
-        break;
-    case RefElement::Set:
-        ok = (len == 1 && e.codes.count(static_cast<unsigned char>(ch[0])) > 0) != e.negate;
-        break;
-    case RefElement::End:
-        break;
+        case RefElement::Literal:
+            ok = ch == e.bytes;
+            break;
+        case RefElement::AnyChar:
+            ok = true;
+            break;
+        case RefElement::Set:
+            ok = (len == 1 && e.codes.count(static_cast<unsigned char>(ch[0])) > 0) != e.negate;
+            break;
+        case RefElement::End:
+            break;
     }
     return ok && refMatch(m, k + 1, name, pos + len, cp);
 }
 
 // ---- The cases users meet
 
-TEST(TMask, MaskedExtensionsFitWithoutRegardToCase)
-{
+TEST(TMask, MaskedExtensionsFitWithoutRegardToCase) {
     EXPECT_TRUE(fits("a.MP3", "*.mp3"));
     EXPECT_TRUE(fits(".mp3", "*.mp3"));
     EXPECT_FALSE(fits("a.mp3.bak", "*.mp3"));
@@ -197,8 +195,7 @@ TEST(TMask, MaskedExtensionsFitWithoutRegardToCase)
     EXPECT_FALSE(fits("a.mp", "*.mp3"));
 }
 
-TEST(TMask, StarAndQuestionMark)
-{
+TEST(TMask, StarAndQuestionMark) {
     EXPECT_TRUE(fits("", "*"));
     EXPECT_TRUE(fits("anything at all", "*"));
     EXPECT_TRUE(fits("", "**"));
@@ -215,14 +212,12 @@ TEST(TMask, StarAndQuestionMark)
     EXPECT_FALSE(fits("xbxax", "*a*b*"));
 }
 
-TEST(TMask, EmptyMaskFitsOnlyTheEmptyName)
-{
+TEST(TMask, EmptyMaskFitsOnlyTheEmptyName) {
     EXPECT_TRUE(fits("", ""));
     EXPECT_FALSE(fits("a", ""));
 }
 
-TEST(TMask, QuestionMarkAfterStarIsDropped)
-{
+TEST(TMask, QuestionMarkAfterStarIsDropped) {
     // The "?" does not demand a character once a "*" stands before it.
     EXPECT_TRUE(fits("a", "a*?"));
     EXPECT_TRUE(fits("", "*?"));
@@ -240,16 +235,14 @@ TEST(TMask, QuestionMarkAfterStarIsDropped)
     EXPECT_TRUE(fits("ab", "*?a?"));
 }
 
-TEST(TMask, OtherSpecialCharactersOutsideSetsAreLiterals)
-{
+TEST(TMask, OtherSpecialCharactersOutsideSetsAreLiterals) {
     EXPECT_TRUE(fits("a]b", "a]b"));
     EXPECT_TRUE(fits("a-b!", "a-b!"));
     EXPECT_FALSE(fits("ab", "a-b"));
     EXPECT_TRUE(fits("[x]", "[[]x]"));
 }
 
-TEST(TMask, OnlyAToZAreFolded)
-{
+TEST(TMask, OnlyAToZAreFolded) {
     EXPECT_TRUE(fits("ABCxyz", "abcXYZ"));
     EXPECT_TRUE(fits("HELLO.txt", "hello*"));
     // Neighbours of the letters in the code table are not letters.
@@ -271,8 +264,7 @@ TEST(TMask, OnlyAToZAreFolded)
 
 // ---- Sets
 
-TEST(TMask, SetsAndRanges)
-{
+TEST(TMask, SetsAndRanges) {
     EXPECT_TRUE(fits("Banana", "[a-c]*"));
     EXPECT_TRUE(fits("banana", "[A-C]*"));
     EXPECT_FALSE(fits("dates", "[a-c]*"));
@@ -292,8 +284,7 @@ TEST(TMask, SetsAndRanges)
     EXPECT_FALSE(fits("", "[a-c]"));
 }
 
-TEST(TMask, LaterRangeStartsAtLastSingleCharacter)
-{
+TEST(TMask, LaterRangeStartsAtLastSingleCharacter) {
     // In «[a-c-e]» the second range runs from "a", the last single character, to "e".
     EXPECT_TRUE(fits("d", "[a-c-e]"));
     // In «[e-a-c]» it runs from "e" to "c" and adds nothing; starting it at the "a" would add "b".
@@ -302,8 +293,7 @@ TEST(TMask, LaterRangeStartsAtLastSingleCharacter)
     EXPECT_FALSE(fits("a", "[e-a-c]"));
 }
 
-TEST(TMask, RangeMayEndInClosingBracket)
-{
+TEST(TMask, RangeMayEndInClosingBracket) {
     // "]" after "-" ends the range, and the set goes on to the next "]": «[a-]x]» is "A" to "]" plus "X".
     EXPECT_TRUE(fits("[", "[a-]x]"));  // "[" lies between "A" and "]"
     EXPECT_TRUE(fits("m", "[a-]x]"));
@@ -312,8 +302,7 @@ TEST(TMask, RangeMayEndInClosingBracket)
     EXPECT_FALSE(fits("]x]", "[a-]x]"));
 }
 
-TEST(TMask, NegatedSets)
-{
+TEST(TMask, NegatedSets) {
     EXPECT_FALSE(fits("apple", "[!a-c]*"));
     EXPECT_TRUE(fits("date", "[!a-c]*"));
     EXPECT_FALSE(fits("x", "x[!y]"));  // a negated set needs a character
@@ -332,8 +321,7 @@ TEST(TMask, NegatedSets)
 
 // ---- Invalid masks
 
-TEST(TMask, InvalidMaskMessageAndPosition)
-{
+TEST(TMask, InvalidMaskMessageAndPosition) {
     try {
         TMask m("[]");
         FAIL() << "no exception";
@@ -356,8 +344,7 @@ TEST(TMask, InvalidMaskMessageAndPosition)
     }
 }
 
-TEST(TMask, InvalidMaskPositions)
-{
+TEST(TMask, InvalidMaskPositions) {
     EXPECT_EQ(errorPosition("[]"), 2u);
     EXPECT_EQ(errorPosition("[!]"), 3u);
     EXPECT_EQ(errorPosition("abc[]"), 5u);
@@ -377,8 +364,7 @@ TEST(TMask, InvalidMaskPositions)
     EXPECT_EQ(errorPosition("]"), std::nullopt);
 }
 
-TEST(TMask, InvalidMaskPositionsCountBytes)
-{
+TEST(TMask, InvalidMaskPositionsCountBytes) {
     // é takes two bytes in UTF-8.
     EXPECT_EQ(errorPosition(kEAcute + "[]"), 4u);
     EXPECT_EQ(errorPosition(kEAcute + "[ab"), 6u);
@@ -390,8 +376,7 @@ TEST(TMask, InvalidMaskPositionsCountBytes)
     }
 }
 
-TEST(TMask, AtMostThirtyElementsAfterStars)
-{
+TEST(TMask, AtMostThirtyElementsAfterStars) {
     EXPECT_EQ(errorPosition(repeat("*a", 30)), std::nullopt);
     EXPECT_TRUE(TMask(repeat("*a", 30)).matches(repeat("xa", 30)));
     // Raised at the letter of the 31st pair.
@@ -410,8 +395,7 @@ TEST(TMask, AtMostThirtyElementsAfterStars)
 
 // ---- Characters of several bytes
 
-TEST(TMask, MultiByteCharacterIsOneCharacter)
-{
+TEST(TMask, MultiByteCharacterIsOneCharacter) {
     EXPECT_TRUE(fits(kEAcute, "?"));
     EXPECT_FALSE(fits(kEAcute, "??"));
     EXPECT_TRUE(fits(kEuro, "?"));
@@ -423,8 +407,7 @@ TEST(TMask, MultiByteCharacterIsOneCharacter)
     EXPECT_FALSE(fits("x" + kEAcute + "y", "*" + kEuro + "*"));
 }
 
-TEST(TMask, SkipsNeverSplitACharacter)
-{
+TEST(TMask, SkipsNeverSplitACharacter) {
     // A lone trail byte in the mask is a character of its own and must not match the tail of é.
     const std::string strayTrail = "\xA9";
     EXPECT_FALSE(fits(kEAcute, "*" + strayTrail));
@@ -439,8 +422,7 @@ TEST(TMask, SkipsNeverSplitACharacter)
     EXPECT_TRUE(TMask("??", western).matches(kEAcute));
 }
 
-TEST(TMask, MultiByteCharacterInSetIsPassedOverWhole)
-{
+TEST(TMask, MultiByteCharacterInSetIsPassedOverWhole) {
     // A set with only multi-byte characters holds nothing and is refused at its "]".
     EXPECT_EQ(errorPosition("[" + kEAcute + "]"), 4u);
     EXPECT_EQ(errorPosition("[!" + kEAcute + kEuro + "]"), 8u);
@@ -471,8 +453,7 @@ TEST(TMask, MultiByteCharacterInSetIsPassedOverWhole)
 
 // ---- Cost
 
-TEST(TMask, ManyStarsOverALongNameFinish)
-{
+TEST(TMask, ManyStarsOverALongNameFinish) {
     // Trying every combination of skips would take longer than the universe has left.
     const std::string mask = repeat("*a", 25) + "*b";
     const std::string name(20000, 'a');
@@ -484,8 +465,7 @@ TEST(TMask, ManyStarsOverALongNameFinish)
 
 // ---- Strategies
 
-TEST(TMask, CommonShapesUseByteComparison)
-{
+TEST(TMask, CommonShapesUseByteComparison) {
     const Windows1252CodePage western(kEnglish);
     EXPECT_EQ(TMask("*.mp3").strategy(), TMask::Strategy::Suffix);
     EXPECT_EQ(TMask("abc*").strategy(), TMask::Strategy::Prefix);
@@ -509,8 +489,7 @@ struct Alphabet {
     std::vector<std::string> literalPieces;
 };
 
-std::string randomText(std::mt19937& rng, const std::vector<std::string>& pieces, int maxPieces)
-{
+std::string randomText(std::mt19937& rng, const std::vector<std::string>& pieces, int maxPieces) {
     std::uniform_int_distribution<int> count(0, maxPieces);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::string s;
@@ -519,28 +498,26 @@ std::string randomText(std::mt19937& rng, const std::vector<std::string>& pieces
 }
 
 // Masks of the shapes that have byte-comparison strategies, so those are compared too.
-std::string randomShapedMask(std::mt19937& rng, const Alphabet& a)
-{
+std::string randomShapedMask(std::mt19937& rng, const Alphabet& a) {
     const std::string literal = randomText(rng, a.literalPieces, 4);
     // Built with append: GCC 12 warns falsely (-Wrestrict) about some chains of operator+ here.
     std::string mask;
     switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-    case 0:
-        return mask.append("*").append(literal);
-    case 1:
-        return mask.append(literal).append("*");
-    case 2:
-        return mask.append("*").append(literal).append("*");
-    case 3:
-        return literal;
-    default:
-        mask.append(std::uniform_int_distribution<int>(0, 1)(rng) ? "[!" : "[");
-        return mask.append(randomText(rng, a.literalPieces, 3)).append("]*");
+        case 0:
+            return mask.append("*").append(literal);
+        case 1:
+            return mask.append(literal).append("*");
+        case 2:
+            return mask.append("*").append(literal).append("*");
+        case 3:
+            return literal;
+        default:
+            mask.append(std::uniform_int_distribution<int>(0, 1)(rng) ? "[!" : "[");
+            return mask.append(randomText(rng, a.literalPieces, 3)).append("]*");
     }
 }
 
-void compareWithReference(const CodePage& cp, const Alphabet& alphabet, unsigned seed)
-{
+void compareWithReference(const CodePage& cp, const Alphabet& alphabet, unsigned seed) {
     std::mt19937 rng(seed);
     std::map<TMask::Strategy, int> strategies;
     int checkedNames = 0;
@@ -572,8 +549,7 @@ void compareWithReference(const CodePage& cp, const Alphabet& alphabet, unsigned
     EXPECT_GT(checkedNames, 50000);
 }
 
-TEST(TMask, AgreesWithReferenceInUtf8)
-{
+TEST(TMask, AgreesWithReferenceInUtf8) {
     const Utf8CodePage utf8(kEnglish);
     // Stray lead and trail bytes may meet in a text and form é; that is part of the test.
     const Alphabet a{
@@ -584,8 +560,7 @@ TEST(TMask, AgreesWithReferenceInUtf8)
     compareWithReference(utf8, a, 20240601);
 }
 
-TEST(TMask, AgreesWithReferenceInSingleByteCodePage)
-{
+TEST(TMask, AgreesWithReferenceInSingleByteCodePage) {
     const Windows1252CodePage western(kEnglish);
     const Alphabet a{
         {"a", "A", "b", "c", "x", "\xC4", "\xE4", "*", "*", "?", "[", "]", "]", "!", "-"},

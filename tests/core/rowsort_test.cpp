@@ -1,19 +1,21 @@
-#include "core/catalog/catalog.h"
 #include "core/lists/rowsort.h"
-#include "sortedrows.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "core/catalog/catalog.h"
+#include "sortedrows.h"
+
 using namespace quillon;
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
-RowSortValues fileRow(std::string_view name, std::int64_t kb, DateTime date, std::string media = {})
-{
+RowSortValues fileRow(std::string_view name, std::int64_t kb, DateTime date, std::string media = {}) {
     RowSortValues v;
     v.image = kFileImage;
     v.name = name;
@@ -23,8 +25,7 @@ RowSortValues fileRow(std::string_view name, std::int64_t kb, DateTime date, std
     return v;
 }
 
-RowSortValues folderRow(std::string_view name, DateTime date, std::optional<std::int64_t> total = {})
-{
+RowSortValues folderRow(std::string_view name, DateTime date, std::optional<std::int64_t> total = {}) {
     RowSortValues v;
     v.image = kFolderHitImage;
     v.name = name;
@@ -33,8 +34,7 @@ RowSortValues folderRow(std::string_view name, DateTime date, std::optional<std:
     return v;
 }
 
-TEST(SortState, SameHeaderReversesOtherHeaderSortsAscending)
-{
+TEST(SortState, SameHeaderReversesOtherHeaderSortsAscending) {
     SortState s;
     s.columnClicked(0);
     EXPECT_EQ(s.direction, -1);
@@ -46,8 +46,7 @@ TEST(SortState, SameHeaderReversesOtherHeaderSortsAscending)
     EXPECT_EQ(s.direction, 1);
 }
 
-TEST(ListViewCompare, ImageGroupsComeFirstWhateverTheDirection)
-{
+TEST(ListViewCompare, ImageGroupsComeFirstWhateverTheDirection) {
     const RowSortValues folder = folderRow("zzz", 9);
     const RowSortValues file = fileRow("aaa", 0, 0);
     for (const int column : {0, 1, 2, 3, 4, 5, 9}) {
@@ -59,20 +58,19 @@ TEST(ListViewCompare, ImageGroupsComeFirstWhateverTheDirection)
     }
 }
 
-TEST(ListViewCompare, SizesCompareTheirKilobytesExactly)
-{
+TEST(ListViewCompare, SizesCompareTheirKilobytesExactly) {
     // 1000 and 1001 KB both read "0.977 MB"; 1 MB apart and under half a megabyte apart still differ.
     const RowSortValues a = fileRow("a", 1000, 0);
     const RowSortValues b = fileRow("b", 1001, 0);
     EXPECT_LT(ListViewCompare(a, b, ListKind::Contents, {1, 1}), 0);
     EXPECT_GT(ListViewCompare(a, b, ListKind::Contents, {1, -1}), 0);
     EXPECT_LT(ListViewCompare(a, b, ListKind::Search, {kSizeColumn, 1}), 0);
-    EXPECT_LT(ListViewCompare(fileRow("a", 999, 0), fileRow("b", 1000, 0), ListKind::Search, {kSizeColumn, 1}), 0);
+    EXPECT_LT(
+        ListViewCompare(fileRow("a", 999, 0), fileRow("b", 1000, 0), ListKind::Search, {kSizeColumn, 1}), 0);
     EXPECT_EQ(ListViewCompare(fileRow("a", 5, 0), fileRow("b", 5, 0), ListKind::Search, {kSizeColumn, 1}), 0);
 }
 
-TEST(ListViewCompare, SubDirRowsAreEqualAndTotalsCompareByValue)
-{
+TEST(ListViewCompare, SubDirRowsAreEqualAndTotalsCompareByValue) {
     const SortState bySize{kSizeColumn, 1};
     const RowSortValues x = folderRow("x", 1);
     const RowSortValues y = folderRow("y", 2);
@@ -88,8 +86,7 @@ TEST(ListViewCompare, SubDirRowsAreEqualAndTotalsCompareByValue)
     EXPECT_NE(ListViewCompare(x, small, ListKind::Search, bySize), 0);
 }
 
-TEST(ListViewCompare, DatesHoursApartAreOrdered)
-{
+TEST(ListViewCompare, DatesHoursApartAreOrdered) {
     const DateTime base = encodeDateTime({2001, 3, 12, 8, 0, 0});
     const RowSortValues early = fileRow("a", 1, base);
     const RowSortValues late = fileRow("b", 1, base + 11.0 / 24);
@@ -98,8 +95,7 @@ TEST(ListViewCompare, DatesHoursApartAreOrdered)
     EXPECT_GT(ListViewCompare(early, late, ListKind::Search, {kModifiedColumn, -1}), 0);
 }
 
-TEST(ListViewCompare, ColumnsMeanTheColumnsOfTheSortedList)
-{
+TEST(ListViewCompare, ColumnsMeanTheColumnsOfTheSortedList) {
     RowSortValues a = fileRow("b", 1, 0, "x");
     a.volume = "V2";
     a.path = "A\\";
@@ -123,8 +119,7 @@ TEST(ListViewCompare, ColumnsMeanTheColumnsOfTheSortedList)
 // Random rows of both kinds, with ties on every column.
 class RandomRows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::mt19937 rng(5);
         const char* const names[] = {"a", "B", "b", "c", "\xC3\xA9", "A"};
         for (int i = 0; i < 60; ++i) {
@@ -143,13 +138,14 @@ protected:
     std::vector<RowSortValues> rows;
 };
 
-TEST_F(RandomRows, EveryColumnIsAStrictWeakOrdering)
-{
+TEST_F(RandomRows, EveryColumnIsAStrictWeakOrdering) {
     for (const ListKind kind : {ListKind::Contents, ListKind::Search}) {
         for (int column = 0; column <= 6; ++column) {
             for (const int direction : {1, -1}) {
                 const SortState s{column, direction};
-                auto cmp = [&](std::size_t i, std::size_t j) { return ListViewCompare(rows[i], rows[j], kind, s); };
+                auto cmp = [&](std::size_t i, std::size_t j) {
+                    return ListViewCompare(rows[i], rows[j], kind, s);
+                };
                 for (std::size_t i = 0; i < rows.size(); ++i) {
                     ASSERT_EQ(cmp(i, i), 0) << "irreflexive, column " << column;
                     for (std::size_t j = 0; j < rows.size(); ++j) {
@@ -169,8 +165,7 @@ TEST_F(RandomRows, EveryColumnIsAStrictWeakOrdering)
     }
 }
 
-TEST(SortRows, SearchRowsSortedAgreeWithTheComparison)
-{
+TEST(SortRows, SearchRowsSortedAgreeWithTheComparison) {
     Catalog catalog;
     CatalogNode* v1 = catalog.addVolume("Vol b", NewFolderData(1), nullptr);
     CatalogNode* v2 = catalog.addVolume("Vol a", NewFolderData(2), nullptr);
@@ -203,14 +198,14 @@ TEST(SortRows, SearchRowsSortedAgreeWithTheComparison)
             sortRows(sorted, s);
             ASSERT_EQ(sorted.size(), rows.size());
             for (std::size_t i = 1; i < sorted.size(); ++i) {
-                ASSERT_LE(ListViewCompare(sorted[i - 1], sorted[i], s), 0) << "column " << column << " row " << i;
+                ASSERT_LE(ListViewCompare(sorted[i - 1], sorted[i], s), 0)
+                    << "column " << column << " row " << i;
             }
         }
     }
 }
 
-TEST(SortRows, ContentsRowsPutFoldersFirstThenNames)
-{
+TEST(SortRows, ContentsRowsPutFoldersFirstThenNames) {
     Catalog catalog;
     CatalogNode* v = catalog.addVolume("V", NewFolderData(1), nullptr);
     v->addFolder("zeta", NewFolderData(1));
@@ -234,29 +229,29 @@ TEST(SortRows, ContentsRowsPutFoldersFirstThenNames)
 namespace {
 
 // Rows of one folder sorted by every column in both directions.
-void expectStableComparisonOrder(const std::vector<ContentsRow>& rows, const char* what)
-{
+void expectStableComparisonOrder(const std::vector<ContentsRow>& rows, const char* what) {
     for (int column = 0; column < 4; ++column) {
         for (const int direction : {1, -1}) expectRowsSortedStably(rows, {column, direction}, what);
     }
 }
 
-TEST(SortRows, LongFoldersFollowTheComparisonOnEveryColumn)
-{
+TEST(SortRows, LongFoldersFollowTheComparisonOnEveryColumn) {
     // Names that agree on far more than their first bytes, case variants, names that start others, and
     // repeats; sizes from none to terabytes with Space totals on folders; dates before and after the day
     // count's origin, both zeros, fractions and repeats.
     const std::string prefixes[] = {"", "Copy of ", "Copy of Copy of Copy of Copy of Copy of ",
                                     "Holiday Summer Track Holiday Summer Track "};
-    const char* const tails[] = {"a", "A", "ab", "aB", "b", "track 1", "Track 1", "track 10", "track 2",
-                                 "x.mp3", "X.MP3", "x", " x", "_x", "-x", "x-", "zz"};
+    const char* const tails[] = {"a",       "A",        "ab",      "aB",    "b",     "track 1",
+                                 "Track 1", "track 10", "track 2", "x.mp3", "X.MP3", "x",
+                                 " x",      "_x",       "-x",      "x-",    "zz"};
     const std::int64_t bytes[] = {0, 1, 1023, 1024, 1025, 999 * 1024, std::int64_t(1) << 40, 5 << 20};
     const DateTime dates[] = {-700.5, -1, -0.0, 0, 0.25, 1, 36526.75, 45000.001, 45000.001};
     std::mt19937 random(11);
     Catalog catalog;
     CatalogNode* v = catalog.addVolume("V", NewFolderData(1), nullptr);
     for (int i = 0; i < 1200; ++i) {
-        const std::string name = prefixes[random() % std::size(prefixes)] + tails[random() % std::size(tails)];
+        const std::string name =
+            prefixes[random() % std::size(prefixes)] + tails[random() % std::size(tails)];
         const DateTime date = dates[random() % std::size(dates)];
         if (i % 7 == 0)
             v->addFolder(name, NewFolderData(date));
@@ -280,8 +275,7 @@ namespace {
 
 // A folder long enough to be sorted on two threads: names in few long runs of equal beginnings, so that a run
 // spans the middle of the list, with repeats whose order must be kept.
-TEST(SortRows, FoldersSortedOnTwoThreadsKeepTheComparisonOrder)
-{
+TEST(SortRows, FoldersSortedOnTwoThreadsKeepTheComparisonOrder) {
     const char* const starts[] = {"Track ", "track ", "Track 0", "Holiday Summer Track Holiday ", "a", "B"};
     std::mt19937 random(13);
     Catalog catalog;

@@ -1,12 +1,12 @@
-#include "core/catalog/catalog.h"
-#include "core/search/containedtext.h"
-#include "core/search/masks.h"
-#include "core/search/searchengine.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+
+#include "core/catalog/catalog.h"
+#include "core/search/containedtext.h"
+#include "core/search/masks.h"
+#include "core/search/searchengine.h"
 
 using namespace quillon;
 
@@ -15,8 +15,7 @@ namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 // A criteria value as a run sets it up: the name mode decided from the pattern.
-SearchCriteria named(std::string pattern)
-{
+SearchCriteria named(std::string pattern) {
     SearchCriteria c;
     c.useMask = SearchEngine::ChooseNameMode(pattern);
     c.pattern = std::move(pattern);
@@ -26,16 +25,14 @@ SearchCriteria named(std::string pattern)
 
 class Files : public ::testing::Test {
 protected:
-    TFileData file(std::string_view name, std::int64_t kb = 1, DateTime date = 0, std::string_view artist = {},
-                   std::string_view title = {})
-    {
+    TFileData file(std::string_view name, std::int64_t kb = 1, DateTime date = 0,
+                   std::string_view artist = {}, std::string_view title = {}) {
         return makeFileData(store, name, kb * 1024, date, artist, title);
     }
     TextStore store;
 };
 
-TEST(ChooseNameMode, EmptyBecomesStarAndOnlyWildcardsMakeAMask)
-{
+TEST(ChooseNameMode, EmptyBecomesStarAndOnlyWildcardsMakeAMask) {
     std::string p;
     EXPECT_TRUE(SearchEngine::ChooseNameMode(p));
     EXPECT_EQ(p, "*");
@@ -50,8 +47,7 @@ TEST(ChooseNameMode, EmptyBecomesStarAndOnlyWildcardsMakeAMask)
     EXPECT_TRUE(SearchEngine::ChooseNameMode(p));
 }
 
-TEST_F(Files, TextModeLooksForTheTextAnywhereInAnyCase)
-{
+TEST_F(Files, TextModeLooksForTheTextAnywhereInAnyCase) {
     const SearchEngine engine(named("mp3"));
     EXPECT_TRUE(engine.MatchFileEntry(file("Song.MP3")));
     EXPECT_TRUE(engine.MatchFileEntry(file("mp3s")));
@@ -59,8 +55,7 @@ TEST_F(Files, TextModeLooksForTheTextAnywhereInAnyCase)
     EXPECT_TRUE(engine.MatchFolderEntry(0, "MP3 collection"));
 }
 
-TEST_F(Files, MaskModeFitsTheWholeName)
-{
+TEST_F(Files, MaskModeFitsTheWholeName) {
     const SearchEngine engine(named("*.mp3"));
     EXPECT_TRUE(engine.MatchFileEntry(file("a.MP3")));
     EXPECT_FALSE(engine.MatchFileEntry(file("a.mp3.bak")));
@@ -68,8 +63,7 @@ TEST_F(Files, MaskModeFitsTheWholeName)
     EXPECT_FALSE(engine.MatchFolderEntry(0, "mp3"));
 }
 
-TEST_F(Files, EmptyPatternFitsEveryName)
-{
+TEST_F(Files, EmptyPatternFitsEveryName) {
     const SearchEngine engine(named(""));
     EXPECT_EQ(engine.criteria().pattern, "*");
     EXPECT_TRUE(engine.MatchFileEntry(file("")));
@@ -77,17 +71,15 @@ TEST_F(Files, EmptyPatternFitsEveryName)
     EXPECT_TRUE(engine.MatchFolderEntry(0, "folder"));
 }
 
-TEST_F(Files, BracketWithoutWildcardIsContainedText)
-{
+TEST_F(Files, BracketWithoutWildcardIsContainedText) {
     const SearchEngine engine(named("[ab]"));
     EXPECT_TRUE(engine.MatchFileEntry(file("x[ab]y")));
     EXPECT_FALSE(engine.MatchFileEntry(file("a")));
 }
 
-TEST(ContainedText, FoldsEveryLetterOfTheCodePageButMasksOnlyAtoZ)
-{
+TEST(ContainedText, FoldsEveryLetterOfTheCodePageButMasksOnlyAtoZ) {
     const Utf8CodePage utf8(kEnglish);
-    EXPECT_TRUE(containsText("\xC3\x84PFEL", "\xC3\xA4", utf8));                 // ä in ÄPFEL
+    EXPECT_TRUE(containsText("\xC3\x84PFEL", "\xC3\xA4", utf8));                      // ä in ÄPFEL
     EXPECT_TRUE(containsText("\xD0\xB4\xD0\xBE\xD0\xBC", "\xD0\x94\xD0\x9E", utf8));  // ДО in дом
     EXPECT_FALSE(FitsMask("\xC3\xA4pfel", "\xC3\x84*", utf8));
 
@@ -100,8 +92,7 @@ TEST(ContainedText, FoldsEveryLetterOfTheCodePageButMasksOnlyAtoZ)
     EXPECT_TRUE(containsText("\xC4\xCE\xCC", "\xE4\xEE", cyrillic));  // ДОМ contains до
 }
 
-TEST(ContainedText, NeverStartsInsideAMultiByteCharacter)
-{
+TEST(ContainedText, NeverStartsInsideAMultiByteCharacter) {
     const Utf8CodePage utf8(kEnglish);
     // é is C3 A9 and € is E2 82 AC: their trailing bytes are not characters of the text.
     EXPECT_FALSE(containsText("\xC3\xA9", "\xA9", utf8));
@@ -112,8 +103,7 @@ TEST(ContainedText, NeverStartsInsideAMultiByteCharacter)
     EXPECT_TRUE(containsText("\xC3\xA9\xC3\xA9", "\xC3\x89", utf8));
 }
 
-TEST(ContainedText, EmptyTextsAreNeverContained)
-{
+TEST(ContainedText, EmptyTextsAreNeverContained) {
     const Utf8CodePage utf8(kEnglish);
     EXPECT_FALSE(containsText("", "a", utf8));
     EXPECT_FALSE(containsText("abc", "", utf8));
@@ -124,13 +114,13 @@ TEST(ContainedText, EmptyTextsAreNeverContained)
     EXPECT_TRUE(containsText("aab", "ab", utf8));
 }
 
-TEST(ContainedText, TableFoldAgreesWithFoldingTheWholeText)
-{
+TEST(ContainedText, TableFoldAgreesWithFoldingTheWholeText) {
     // The byte-table path must answer as folding through the code page and searching at character starts.
     const Utf8CodePage utf8(kEnglish);
     const Windows1252CodePage western(kEnglish);
     std::mt19937 rng(7);
-    const std::string alphabet[] = {"a", "B", "z", " ", ".", "\xC3\xA4", "\xC3\x84", "\xE2\x82\xAC", "\xA9", "\xC3"};
+    const std::string alphabet[] = {"a",    "B",   "z", " ", ".", "\xC3\xA4", "\xC3\x84", "\xE2\x82\xAC",
+                                    "\xA9", "\xC3"};
     auto randomText = [&](int maxLen) {
         std::string s;
         const int n = std::uniform_int_distribution<int>(0, maxLen)(rng);
@@ -155,8 +145,7 @@ TEST(ContainedText, TableFoldAgreesWithFoldingTheWholeText)
     }
 }
 
-TEST(SearchEngine, OneCompiledMaskAnswersAsCompilingPerEntry)
-{
+TEST(SearchEngine, OneCompiledMaskAnswersAsCompilingPerEntry) {
     std::mt19937 rng(11);
     const char pieces[] = "ab*?[]!-.";
     const char letters[] = "aAbB.c";
@@ -169,7 +158,8 @@ TEST(SearchEngine, OneCompiledMaskAnswersAsCompilingPerEntry)
         const SearchEngine engine(c);
         for (int j = 0; j < 5; ++j) {
             std::string name;
-            for (int k = std::uniform_int_distribution<int>(0, 5)(rng); k > 0; --k) name += letters[rng() % 6];
+            for (int k = std::uniform_int_distribution<int>(0, 5)(rng); k > 0; --k)
+                name += letters[rng() % 6];
             bool expected = false;
             bool expectedThrows = false;
             try {
@@ -186,8 +176,7 @@ TEST(SearchEngine, OneCompiledMaskAnswersAsCompilingPerEntry)
     }
 }
 
-TEST_F(Files, InvalidMaskFailsEveryTestWithItsMessage)
-{
+TEST_F(Files, InvalidMaskFailsEveryTestWithItsMessage) {
     const SearchEngine engine(named("*[abc"));
     try {
         engine.MatchFileEntry(file("a"));
@@ -198,8 +187,7 @@ TEST_F(Files, InvalidMaskFailsEveryTestWithItsMessage)
     EXPECT_THROW(engine.MatchFolderEntry(0, "a"), EMaskException);
 }
 
-TEST_F(Files, NewCriteriaApplyToTheNextEntry)
-{
+TEST_F(Files, NewCriteriaApplyToTheNextEntry) {
     SearchEngine engine(named("a*"));
     const TFileData apple = file("apple");
     EXPECT_TRUE(engine.MatchFileEntry(apple));
@@ -223,8 +211,7 @@ TEST_F(Files, NewCriteriaApplyToTheNextEntry)
 
 class MediaInfoCriterion : public Files {
 protected:
-    SearchEngine engineFor(std::string artist, std::string title)
-    {
+    SearchEngine engineFor(std::string artist, std::string title) {
         SearchCriteria c = named("*.mp3");
         c.mediaInfo = true;
         c.artist = std::move(artist);
@@ -235,15 +222,13 @@ protected:
     TFileData untagged() { return file("Love Song.mp3", 1, 0, "Love Song", ""); }
 };
 
-TEST_F(MediaInfoCriterion, EmptyArtistAndTitlePassEveryFile)
-{
+TEST_F(MediaInfoCriterion, EmptyArtistAndTitlePassEveryFile) {
     const SearchEngine engine = engineFor("", "");
     EXPECT_TRUE(engine.MatchFileEntry(tagged()));
     EXPECT_TRUE(engine.MatchFileEntry(untagged()));
 }
 
-TEST_F(MediaInfoCriterion, ArtistAndTitleAreLookedForInTheirFields)
-{
+TEST_F(MediaInfoCriterion, ArtistAndTitleAreLookedForInTheirFields) {
     EXPECT_TRUE(engineFor("brass", "").MatchFileEntry(tagged()));
     EXPECT_FALSE(engineFor("rain", "").MatchFileEntry(tagged()));
     EXPECT_TRUE(engineFor("", "RAIN").MatchFileEntry(tagged()));
@@ -255,15 +240,13 @@ TEST_F(MediaInfoCriterion, ArtistAndTitleAreLookedForInTheirFields)
     EXPECT_TRUE(engineFor("", " - ").MatchFileEntry(tagged()));
 }
 
-TEST_F(MediaInfoCriterion, UntaggedFileMatchesTitleInItsName)
-{
+TEST_F(MediaInfoCriterion, UntaggedFileMatchesTitleInItsName) {
     EXPECT_TRUE(engineFor("", "song").MatchFileEntry(untagged()));
     EXPECT_TRUE(engineFor("love", "song").MatchFileEntry(untagged()));
     EXPECT_FALSE(engineFor("", " - ").MatchFileEntry(untagged()));
 }
 
-TEST_F(MediaInfoCriterion, FilesWithoutMediaInfoAndFoldersAreNotHeldBack)
-{
+TEST_F(MediaInfoCriterion, FilesWithoutMediaInfoAndFoldersAreNotHeldBack) {
     SearchCriteria c = named("*");
     c.mediaInfo = true;
     c.artist = "nobody";
@@ -275,8 +258,7 @@ TEST_F(MediaInfoCriterion, FilesWithoutMediaInfoAndFoldersAreNotHeldBack)
 
 class Dates : public Files {
 protected:
-    bool fits(DateKind kind, std::int64_t count, DateTime date)
-    {
+    bool fits(DateKind kind, std::int64_t count, DateTime date) {
         SearchCriteria c = named("*");
         c.dateOn = true;
         c.dateKind = kind;
@@ -291,8 +273,7 @@ protected:
     const DateTime today = encodeDateTime({2024, 6, 15});
 };
 
-TEST_F(Dates, LastZeroDaysIsTheDayBeforeAndAfterToday)
-{
+TEST_F(Dates, LastZeroDaysIsTheDayBeforeAndAfterToday) {
     const double second = 1.0 / 86400;
     EXPECT_FALSE(fits(DateKind::LastDays, 0, today - 1));
     EXPECT_TRUE(fits(DateKind::LastDays, 0, today - 1 + second));
@@ -304,8 +285,7 @@ TEST_F(Dates, LastZeroDaysIsTheDayBeforeAndAfterToday)
     EXPECT_TRUE(fits(DateKind::LastDays, 3, today + 3.9));
 }
 
-TEST_F(Dates, MonthsAreDaysOverAnAverageMonthTruncated)
-{
+TEST_F(Dates, MonthsAreDaysOverAnAverageMonthTruncated) {
     // 1 month: less than 2 * 30.4375 = 60.875 days away, in either direction.
     EXPECT_TRUE(fits(DateKind::LastMonths, 1, today - 60.87));
     EXPECT_FALSE(fits(DateKind::LastMonths, 1, today - 60.875));
@@ -317,14 +297,12 @@ TEST_F(Dates, MonthsAreDaysOverAnAverageMonthTruncated)
     EXPECT_FALSE(fits(DateKind::LastMonths, 12, today - 396));
 }
 
-TEST_F(Dates, NegativeCountsRejectEverything)
-{
+TEST_F(Dates, NegativeCountsRejectEverything) {
     EXPECT_FALSE(fits(DateKind::LastDays, -1, today));
     EXPECT_FALSE(fits(DateKind::LastMonths, -1, today));
 }
 
-TEST_F(Dates, BetweenTakesBothFullDateTimesInclusive)
-{
+TEST_F(Dates, BetweenTakesBothFullDateTimesInclusive) {
     SearchCriteria c = named("*");
     c.dateOn = true;
     c.dateKind = DateKind::Between;
@@ -343,8 +321,7 @@ TEST_F(Dates, BetweenTakesBothFullDateTimesInclusive)
     EXPECT_FALSE(engine.MatchFileEntry(file("f", 1, encodeDateTime({2002, 7, 17}))));
 }
 
-TEST_F(Files, SizeSensesAndFolders)
-{
+TEST_F(Files, SizeSensesAndFolders) {
     SearchCriteria c = named("*");
     c.sizeOn = true;
     c.sizeSense = SizeSense::AtLeast;
@@ -375,8 +352,7 @@ TEST_F(Files, SizeSensesAndFolders)
     EXPECT_TRUE(engine.MatchFolderEntry(0, "folder"));
 }
 
-TEST_F(Files, CriteriaCombineAndTheNameDecidesFirst)
-{
+TEST_F(Files, CriteriaCombineAndTheNameDecidesFirst) {
     SearchCriteria c = named("*.mp3");
     c.mediaInfo = true;
     c.artist = "brass";

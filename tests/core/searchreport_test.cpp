@@ -1,12 +1,14 @@
-#include "core/catalog/catalog.h"
-#include "core/lists/rowsort.h"
 #include "core/search/searchreport.h"
-#include "core/search/searchrun.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "core/catalog/catalog.h"
+#include "core/lists/rowsort.h"
+#include "core/search/searchrun.h"
 
 using namespace quillon;
 
@@ -14,22 +16,19 @@ namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
-LocaleFormat dottedFormat()
-{
+LocaleFormat dottedFormat() {
     return LocaleFormat(kEnglish, QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"));
 }
 
-std::string readAll(const QString& path)
-{
+std::string readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
     return file.readAll().toStdString();
 }
 
-// Three volumes; «My Catalogs» searched with Media Info on (so the name is «*.mp3»), Artist «brass», no date and
-// no size criterion; two rows, sorted by name.
-TEST(SearchReport, WorkedExampleByteForByte)
-{
+// Three volumes; «My Catalogs» searched with Media Info on (so the name is «*.mp3»), Artist «brass», no date
+// and no size criterion; two rows, sorted by name.
+TEST(SearchReport, WorkedExampleByteForByte) {
     Catalog catalog;
     CatalogNode* disc1 = catalog.addVolume("Disc1", NewFolderData(1), nullptr);
     CatalogNode* disc2 = catalog.addVolume("Disc2", NewFolderData(1), nullptr);
@@ -40,7 +39,8 @@ TEST(SearchReport, WorkedExampleByteForByte)
                                               " - Morning Tide"));
     rock->data().Files.push_back(makeFileData(*disc1->store(), "Other.mp3", 5, 0, "Wood Hollow", " - Other"));
     disc2->data().Files.push_back(makeFileData(*disc2->store(), "Intro.mp3", 812 * 1024,
-                                               encodeDateTime({2002, 2, 1, 9, 0, 0}), "Brass Ferns", " - Intro"));
+                                               encodeDateTime({2002, 2, 1, 9, 0, 0}), "Brass Ferns",
+                                               " - Intro"));
 
     SearchCriteria criteria;
     criteria.mediaInfo = true;
@@ -50,7 +50,9 @@ TEST(SearchReport, WorkedExampleByteForByte)
     SearchEngine engine(criteria);
     std::vector<SearchRow> rows;
     SearchHooks hooks;
-    hooks.hits = [&](const std::vector<SearchRow>& batch) { rows.insert(rows.end(), batch.begin(), batch.end()); };
+    hooks.hits = [&](const std::vector<SearchRow>& batch) {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    };
     SearchRun run(engine, hooks);
     ASSERT_EQ(run.run(catalog, SearchScope::allVolumes()).hits, 2u);
     sortRows(rows, SortState{kNameColumn, 1});
@@ -58,8 +60,9 @@ TEST(SearchReport, WorkedExampleByteForByte)
     const LocaleFormat format = dottedFormat();
     std::vector<SearchReport::RowTexts> texts;
     for (const SearchRow& row : rows) texts.push_back(searchRowTexts(row, format));
-    const auto lines = SearchReport::lines(criteria, "My Catalogs", texts, catalogsText(catalog.volumeCount()),
-                                           matchesFoundText(rows.size()), format);
+    const auto lines =
+        SearchReport::lines(criteria, "My Catalogs", texts, catalogsText(catalog.volumeCount()),
+                            matchesFoundText(rows.size()), format);
     const std::string expected =
         "Criteria: *.mp3\r\n"
         "Look In: My Catalogs\r\n"
@@ -69,8 +72,10 @@ TEST(SearchReport, WorkedExampleByteForByte)
         "Date: None\r\n"
         "Size: None\r\n"
         "----------------------------------------\r\n"
-        "Intro.mp3          Disc2                      812 KB   01.02.2002 09:00:00      Brass Ferns - Intro          \r\n"
-        "Morning Tide.mp3   Disc1   Music\\Rock\\      5.123 MB   12.03.2001 14:22:10      Brass Ferns - Morning Tide   \r\n"
+        "Intro.mp3          Disc2                      812 KB   01.02.2002 09:00:00      Brass Ferns - Intro "
+        "         \r\n"
+        "Morning Tide.mp3   Disc1   Music\\Rock\\      5.123 MB   12.03.2001 14:22:10      Brass Ferns - "
+        "Morning Tide   \r\n"
         "----------------------------------------\r\n"
         "3 Catalogs         2 Matches found\r\n";
     EXPECT_EQ(SearchReport::text(lines), expected);
@@ -79,8 +84,7 @@ TEST(SearchReport, WorkedExampleByteForByte)
     EXPECT_EQ(lines[9].size(), 109u);
 }
 
-TEST(SearchReport, CriteriaLinesForEachSetting)
-{
+TEST(SearchReport, CriteriaLinesForEachSetting) {
     const LocaleFormat format = dottedFormat();
     SearchCriteria c;
     c.pattern = "song";
@@ -118,8 +122,7 @@ TEST(SearchReport, CriteriaLinesForEachSetting)
     EXPECT_EQ(lines[4], "Size: None");
 }
 
-TEST(SearchReport, ColumnsCountCharactersAndNeverCut)
-{
+TEST(SearchReport, ColumnsCountCharactersAndNeverCut) {
     const LocaleFormat format = dottedFormat();
     SearchCriteria c;
     c.pattern = "*";
@@ -131,14 +134,13 @@ TEST(SearchReport, ColumnsCountCharactersAndNeverCut)
     ASSERT_EQ(lines.size(), 10u);
     const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
     // Widths: Name 8, Volume 9, Path 5, Size 12 (field 15), Modified 22 (field 25), Media Info 4.
-    EXPECT_EQ(lines[6], "\xC3\x84pfel" + blanks(3) + "V" + blanks(8) + blanks(5) + blanks(3) + "[SUB-DIR]" + blanks(3) +
-                            "01.01.2000" + blanks(15) + blanks(4));
-    EXPECT_EQ(lines[7], "Birne" + blanks(3) + "Volume" + blanks(3) + "A\\" + blanks(3) + blanks(8) + "1 KB" + blanks(3) +
-                            "01.01.2000 10:00:00" + blanks(6) + "x" + blanks(3));
+    EXPECT_EQ(lines[6], "\xC3\x84pfel" + blanks(3) + "V" + blanks(8) + blanks(5) + blanks(3) + "[SUB-DIR]" +
+                            blanks(3) + "01.01.2000" + blanks(15) + blanks(4));
+    EXPECT_EQ(lines[7], "Birne" + blanks(3) + "Volume" + blanks(3) + "A\\" + blanks(3) + blanks(8) + "1 KB" +
+                            blanks(3) + "01.01.2000 10:00:00" + blanks(6) + "x" + blanks(3));
 }
 
-TEST(SearchReport, WritesCrLfLinesAndReplacesAnExistingFile)
-{
+TEST(SearchReport, WritesCrLfLinesAndReplacesAnExistingFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("report.txt")).toStdString();
@@ -147,8 +149,7 @@ TEST(SearchReport, WritesCrLfLinesAndReplacesAnExistingFile)
     EXPECT_EQ(readAll(QString::fromStdString(path)), "x\r\n\r\n");
 }
 
-TEST(SearchReport, UncreatableFileIsReportedWithItsPath)
-{
+TEST(SearchReport, UncreatableFileIsReportedWithItsPath) {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("missing/report.txt")).toStdString();
     const Status s = SearchReport::write(path, {"x"});

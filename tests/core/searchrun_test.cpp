@@ -1,8 +1,9 @@
-#include "core/catalog/catalog.h"
 #include "core/search/searchrun.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "core/catalog/catalog.h"
 
 using namespace quillon;
 using ::testing::ElementsAre;
@@ -12,8 +13,7 @@ namespace {
 // V1: f1, f2; A (a1; B (b1); C); D.   V2: g1.
 class Walk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         v1 = catalog.addVolume("V1", NewFolderData(1), nullptr);
         v2 = catalog.addVolume("V2", NewFolderData(2), nullptr);
         a = v1->addFolder("A", NewFolderData(3));
@@ -26,14 +26,12 @@ protected:
         add(b, "b1");
         add(v2, "g1");
     }
-    void add(CatalogNode* folder, std::string_view name)
-    {
+    void add(CatalogNode* folder, std::string_view name) {
         folder->data().Files.push_back(makeFileData(*folder->store(), name, 2048, 7));
     }
 
     // The names of the hits in walk order, each folder hit marked with a trailing "/".
-    std::vector<std::string> names(const SearchScope& scope, std::string pattern = "*")
-    {
+    std::vector<std::string> names(const SearchScope& scope, std::string pattern = "*") {
         SearchCriteria criteria;
         criteria.useMask = SearchEngine::ChooseNameMode(pattern);
         criteria.pattern = pattern;
@@ -45,7 +43,8 @@ protected:
         SearchRun run(engine, hooks);
         outcome = run.run(catalog, scope);
         std::vector<std::string> out;
-        for (const SearchRow& row : rows) out.push_back(std::string(row.name()) + (row.isFolder() ? "/" : ""));
+        for (const SearchRow& row : rows)
+            out.push_back(std::string(row.name()) + (row.isFolder() ? "/" : ""));
         return out;
     }
 
@@ -57,23 +56,20 @@ protected:
     SearchOutcome outcome;
 };
 
-TEST_F(Walk, FilesFirstThenEachFolderBeforeItsContents)
-{
+TEST_F(Walk, FilesFirstThenEachFolderBeforeItsContents) {
     EXPECT_THAT(names(SearchScope::allVolumes()),
                 ElementsAre("f1", "f2", "A/", "a1", "B/", "b1", "C/", "D/", "g1"));
     EXPECT_EQ(outcome.end, SearchEnd::Completed);
     EXPECT_EQ(outcome.hits, 9u);
 }
 
-TEST_F(Walk, StartNodeIsNeverAHit)
-{
+TEST_F(Walk, StartNodeIsNeverAHit) {
     EXPECT_THAT(names(SearchScope::selectedNode(*a)), ElementsAre("a1", "B/", "b1", "C/"));
     rows.clear();
     EXPECT_THAT(names(SearchScope::selectedNode(*v2)), ElementsAre("g1"));
 }
 
-TEST_F(Walk, ScopesOfTheLookInList)
-{
+TEST_F(Walk, ScopesOfTheLookInList) {
     EXPECT_EQ(names(SearchScope::lookInEntry(catalog, 0, &catalog.root())).size(), 9u);
     rows.clear();
     EXPECT_EQ(names(SearchScope::lookInEntry(catalog, 1, b)).size(), 9u);
@@ -88,8 +84,7 @@ TEST_F(Walk, ScopesOfTheLookInList)
     EXPECT_EQ(outcome.end, SearchEnd::Completed);
 }
 
-TEST_F(Walk, RowsCarryVolumePathImageAndNode)
-{
+TEST_F(Walk, RowsCarryVolumePathImageAndNode) {
     names(SearchScope::allVolumes(), "*1");
     ASSERT_EQ(rows.size(), 4u);  // f1 a1 b1 g1
     EXPECT_EQ(rows[0].volumeName(), "V1");
@@ -118,15 +113,13 @@ TEST_F(Walk, RowsCarryVolumePathImageAndNode)
     EXPECT_EQ(searchRowTexts(rows[0], format)[kSizeColumn], "1.000 MB");
 }
 
-TEST_F(Walk, HitsArriveInBatches)
-{
+TEST_F(Walk, HitsArriveInBatches) {
     hooks.batchSize = 2;
     EXPECT_EQ(names(SearchScope::allVolumes()).size(), 9u);
     EXPECT_THAT(batches, ElementsAre(2u, 2u, 2u, 2u, 1u));
 }
 
-TEST_F(Walk, StopIsCheckedBeforeEveryEntry)
-{
+TEST_F(Walk, StopIsCheckedBeforeEveryEntry) {
     std::atomic<bool> stop{false};
     hooks.stop = &stop;
     hooks.batchSize = 1;
@@ -149,8 +142,7 @@ TEST_F(Walk, StopIsCheckedBeforeEveryEntry)
     EXPECT_EQ(again.run(catalog, SearchScope::selectedNode(*a)).hits, 0u);
 }
 
-TEST_F(Walk, StatusTextsAndCriteriaChangedDuringTheRun)
-{
+TEST_F(Walk, StatusTextsAndCriteriaChangedDuringTheRun) {
     SearchCriteria criteria;
     criteria.pattern = "*";
     SearchEngine engine(criteria);
@@ -187,8 +179,7 @@ TEST_F(Walk, StatusTextsAndCriteriaChangedDuringTheRun)
     EXPECT_THAT(places, ElementsAre("V1:\\A\\"));
 }
 
-TEST_F(Walk, ProgressIsNotCalledPerEntry)
-{
+TEST_F(Walk, ProgressIsNotCalledPerEntry) {
     for (int i = 0; i < 3000; ++i) add(b, "many");
     SearchCriteria criteria;
     criteria.pattern = "*";
@@ -205,8 +196,7 @@ TEST_F(Walk, ProgressIsNotCalledPerEntry)
     EXPECT_EQ(delivered, 3009u);
 }
 
-TEST_F(Walk, InvalidMaskEndsTheRunAtTheFirstEntry)
-{
+TEST_F(Walk, InvalidMaskEndsTheRunAtTheFirstEntry) {
     EXPECT_TRUE(names(SearchScope::allVolumes(), "[]*").empty());
     EXPECT_EQ(outcome.end, SearchEnd::Failed);
     EXPECT_EQ(outcome.error, "'[]*' is an invalid mask at (2)");
@@ -215,8 +205,7 @@ TEST_F(Walk, InvalidMaskEndsTheRunAtTheFirstEntry)
     EXPECT_EQ(outcome.end, SearchEnd::Completed);
 }
 
-TEST(SearchTexts, StatusBarTexts)
-{
+TEST(SearchTexts, StatusBarTexts) {
     EXPECT_EQ(volumesToSearchText(2), "2 Volumes to search");
     EXPECT_EQ(catalogsText(3), "3 Catalogs");
     EXPECT_EQ(matchesFoundText(0), "0 Matches found");

@@ -1,17 +1,17 @@
-#include "core/settings/inifile.h"
 #include "core/settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <string>
 
-#include <sys/resource.h>
+#include "core/settings/inifile.h"
 
 using namespace quillon;
 
@@ -19,8 +19,7 @@ namespace {
 
 // --- IniFile -----------------------------------------------------------------------------------------------
 
-TEST(IniFile, NamesMatchWithoutRegardToCase)
-{
+TEST(IniFile, NamesMatchWithoutRegardToCase) {
     const IniFile ini = IniFile::fromText("[general]\nfirststart=0\n[VIEW]\nStdBar=5\n");
     EXPECT_EQ(ini.value("General", "FirstStart"), "0");
     EXPECT_EQ(ini.value("GENERAL", "FIRSTSTART"), "0");
@@ -30,8 +29,7 @@ TEST(IniFile, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(ini.value("General", "StdBar"), std::nullopt);
 }
 
-TEST(IniFile, KeysOutsideTheirSectionCommentsAndOtherLinesAreNotValues)
-{
+TEST(IniFile, KeysOutsideTheirSectionCommentsAndOtherLinesAreNotValues) {
     const IniFile ini = IniFile::fromText(
         "Stray=1\n"
         "[General]\n"
@@ -50,8 +48,7 @@ TEST(IniFile, KeysOutsideTheirSectionCommentsAndOtherLinesAreNotValues)
     EXPECT_EQ(ini.value("Other", "AskForLast"), "0");
 }
 
-TEST(IniFile, ValuesAreTrimmedAndLoseOneMatchingPairOfQuotes)
-{
+TEST(IniFile, ValuesAreTrimmedAndLoseOneMatchingPairOfQuotes) {
     const IniFile ini = IniFile::fromText(
         "[S]\n"
         "  Plain  =  a b  \t\n"
@@ -75,15 +72,13 @@ TEST(IniFile, ValuesAreTrimmedAndLoseOneMatchingPairOfQuotes)
     EXPECT_EQ(ini.readString("Missing", "Plain", "default"), "default");
 }
 
-TEST(IniFile, FirstOfRepeatedSectionsAndKeysWins)
-{
+TEST(IniFile, FirstOfRepeatedSectionsAndKeysWins) {
     const IniFile ini = IniFile::fromText("[S]\nK=1\nK=2\n[s]\nK=3\nOnlyLater=4\n");
     EXPECT_EQ(ini.value("S", "K"), "1");
     EXPECT_EQ(ini.value("S", "OnlyLater"), std::nullopt);
 }
 
-TEST(IniFile, IntegersAreDecimalOrHexadecimalWithAnOptionalSign)
-{
+TEST(IniFile, IntegersAreDecimalOrHexadecimalWithAnOptionalSign) {
     EXPECT_EQ(IniFile::parseInteger("0"), 0);
     EXPECT_EQ(IniFile::parseInteger("42"), 42);
     EXPECT_EQ(IniFile::parseInteger("007"), 7);
@@ -99,8 +94,7 @@ TEST(IniFile, IntegersAreDecimalOrHexadecimalWithAnOptionalSign)
     EXPECT_EQ(IniFile::parseInteger("0x7FFFFFFF"), 2147483647);
 }
 
-TEST(IniFile, TextsThatAreNotWholeNumbersAreNotIntegers)
-{
+TEST(IniFile, TextsThatAreNotWholeNumbersAreNotIntegers) {
     for (const char* text :
          {"", "abc", "12abc", "1.5", "1 2", "--1", "+-1", "-", "0x", "$", "0xG", "$-1", "1e3", "ff",
           "2147483648", "-2147483649", "0x80000000", "99999999999999999999"}) {
@@ -108,8 +102,7 @@ TEST(IniFile, TextsThatAreNotWholeNumbersAreNotIntegers)
     }
 }
 
-TEST(IniFile, ReadsIntegersAndBooleansWithTheirDefaults)
-{
+TEST(IniFile, ReadsIntegersAndBooleansWithTheirDefaults) {
     const IniFile ini = IniFile::fromText(
         "[S]\n"
         "Hex = 0x10 \n"
@@ -139,8 +132,7 @@ TEST(IniFile, ReadsIntegersAndBooleansWithTheirDefaults)
     EXPECT_TRUE(ini.readBool("S", "Missing", true));
 }
 
-TEST(IniFile, WritingReplacesTheKeysLineAndNothingElse)
-{
+TEST(IniFile, WritingReplacesTheKeysLineAndNothingElse) {
     IniFile ini = IniFile::fromText(
         "; my settings\n"
         "[general]\n"
@@ -159,8 +151,7 @@ TEST(IniFile, WritingReplacesTheKeysLineAndNothingElse)
               "LV_ViewStyle=1\n");
 }
 
-TEST(IniFile, NewKeysGoToTheEndOfTheirSectionBeforeItsTrailingBlankLines)
-{
+TEST(IniFile, NewKeysGoToTheEndOfTheirSectionBeforeItsTrailingBlankLines) {
     IniFile ini = IniFile::fromText(
         "[General]\n"
         "A=1\n"
@@ -181,8 +172,7 @@ TEST(IniFile, NewKeysGoToTheEndOfTheirSectionBeforeItsTrailingBlankLines)
               "Last=y\n");
 }
 
-TEST(IniFile, NewSectionsGoToTheEndOfTheFile)
-{
+TEST(IniFile, NewSectionsGoToTheEndOfTheFile) {
     IniFile ini = IniFile::fromText("; only a comment, no line break");
     ASSERT_TRUE(ini.writeBool("General", "FirstStart", false));
     ASSERT_TRUE(ini.writeBool("General", "AutoOpen", true));
@@ -200,15 +190,13 @@ TEST(IniFile, NewSectionsGoToTheEndOfTheFile)
     EXPECT_EQ(empty.text(), "[S]\nK=v\n");
 }
 
-TEST(IniFile, AKeyAfterAnUnterminatedLastLineGetsItsOwnLine)
-{
+TEST(IniFile, AKeyAfterAnUnterminatedLastLineGetsItsOwnLine) {
     IniFile ini = IniFile::fromText("[S]\r\nA=1");
     ASSERT_TRUE(ini.writeString("S", "B", "2"));
     EXPECT_EQ(ini.text(), "[S]\r\nA=1\r\nB=2\r\n");
 }
 
-TEST(IniFile, KeepsTheLineEndingStyleOfTheFile)
-{
+TEST(IniFile, KeepsTheLineEndingStyleOfTheFile) {
     const std::string crlf = "; c\r\n[General]\r\nFirstStart=1\r\n\r\n[Other]\r\nX=1\r\n";
     IniFile ini = IniFile::fromText(crlf);
     EXPECT_EQ(ini.text(), crlf);
@@ -225,8 +213,7 @@ TEST(IniFile, KeepsTheLineEndingStyleOfTheFile)
     EXPECT_EQ(lf.text(), "[General]\nA=1\n[View]\nB=2\n");
 }
 
-TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted)
-{
+TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
     IniFile ini;
     for (const char* value : {" lead", "trail ", "\"quoted\"", "'single'", "\"", "a\"b", "", "plain"}) {
         ASSERT_TRUE(ini.writeString("S", "K", value)) << value;
@@ -238,8 +225,7 @@ TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted)
     EXPECT_EQ(ini.text(), "[S]\nK=\" x \"\n");
 }
 
-TEST(IniFile, RefusesNamesAndValuesThatDoNotFitOnALine)
-{
+TEST(IniFile, RefusesNamesAndValuesThatDoNotFitOnALine) {
     const std::string original = "[S]\nK=1\n";
     IniFile ini = IniFile::fromText(original);
     EXPECT_FALSE(ini.writeString("S", "K", "two\nlines"));
@@ -257,8 +243,7 @@ TEST(IniFile, RefusesNamesAndValuesThatDoNotFitOnALine)
 // Lets no file grow past a few bytes while it lives, so every write of a settings file fails part-way.
 class FileSizeLimit final {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         // The write then fails with EFBIG instead of the signal ending the process.
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_old);
@@ -266,8 +251,7 @@ public:
         limit.rlim_cur = bytes;
         m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &m_old);
         std::signal(SIGXFSZ, m_oldHandler);
     }
@@ -290,8 +274,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(IniFileOnDisk, LoadsAndSavesTheExactBytes)
-{
+TEST_F(IniFileOnDisk, LoadsAndSavesTheExactBytes) {
     const QByteArray bytes = "[A]\r\nx=1\r\n\r\n; end";
     {
         QFile f(path(QStringLiteral("a.ini")));
@@ -307,8 +290,7 @@ TEST_F(IniFileOnDisk, LoadsAndSavesTheExactBytes)
     EXPECT_EQ(b.readAll(), bytes);
 }
 
-TEST_F(IniFileOnDisk, AWriteThatFailsPartWayKeepsTheOldFile)
-{
+TEST_F(IniFileOnDisk, AWriteThatFailsPartWayKeepsTheOldFile) {
     const QByteArray old = "; old\n";
     {
         QFile f(path(QStringLiteral("a.ini")));
@@ -330,8 +312,7 @@ TEST_F(IniFileOnDisk, AWriteThatFailsPartWayKeepsTheOldFile)
               QStringList{QStringLiteral("a.ini")});
 }
 
-TEST_F(IniFileOnDisk, AMissingFileIsEmptyAndADirectoryIsUnreadable)
-{
+TEST_F(IniFileOnDisk, AMissingFileIsEmptyAndADirectoryIsUnreadable) {
     IniFile ini = IniFile::fromText("[S]\nK=1\n");
     EXPECT_EQ(ini.load(path(QStringLiteral("none.ini"))), IniFile::LoadResult::Missing);
     EXPECT_EQ(ini.text(), "");
@@ -350,21 +331,18 @@ protected:
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("quillon.ini")); }
 
-    void writeIni(const QByteArray& bytes) const
-    {
+    void writeIni(const QByteArray& bytes) const {
         QFile f(iniPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
-    QByteArray readIni() const
-    {
+    QByteArray readIni() const {
         QFile f(iniPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 
-    Settings loaded(const QByteArray& bytes) const
-    {
+    Settings loaded(const QByteArray& bytes) const {
         writeIni(bytes);
         Settings s;
         EXPECT_TRUE(s.load(iniPath()));
@@ -375,8 +353,7 @@ protected:
 };
 
 // A settings object with every value off its default.
-Settings changedSettings()
-{
+Settings changedSettings() {
     Settings s;
     s.FirstStart = false;
     s.CatalogFolder = QStringLiteral("/media/archive/Catalogs");
@@ -390,8 +367,7 @@ Settings changedSettings()
     return s;
 }
 
-TEST_F(SettingsFile, AMissingFileGivesTheDefaults)
-{
+TEST_F(SettingsFile, AMissingFileGivesTheDefaults) {
     Settings s = changedSettings();
     EXPECT_FALSE(s.load(iniPath()));
     EXPECT_TRUE(s.FirstStart);
@@ -406,15 +382,13 @@ TEST_F(SettingsFile, AMissingFileGivesTheDefaults)
     EXPECT_EQ(s, Settings());
 }
 
-TEST_F(SettingsFile, OnlyFirstStartOffIsANormalStartWithEverythingElseDefault)
-{
+TEST_F(SettingsFile, OnlyFirstStartOffIsANormalStartWithEverythingElseDefault) {
     Settings expected;
     expected.FirstStart = false;
     EXPECT_EQ(loaded("[General]\nFirstStart=0\n"), expected);
 }
 
-TEST_F(SettingsFile, EveryValueIsReadFromItsSection)
-{
+TEST_F(SettingsFile, EveryValueIsReadFromItsSection) {
     const Settings s = loaded(
         "[General]\nFirstStart=0\nCatalogFolder=/media/archive/Catalogs\nAutoOpen=0\nAskForLast=0\n"
         "[View]\nLV_ViewStyle=2\nSLV_ViewStyle=0\nStdBar=0\nPathBar=0\nAutoAdjust=0\n");
@@ -427,8 +401,7 @@ TEST_F(SettingsFile, EveryValueIsReadFromItsSection)
     EXPECT_EQ(swapped, Settings());
 }
 
-TEST_F(SettingsFile, ViewStylesOutsideTheRangeAreDetails)
-{
+TEST_F(SettingsFile, ViewStylesOutsideTheRangeAreDetails) {
     Settings s = loaded("[View]\nLV_ViewStyle=7\nSLV_ViewStyle=-1\n");
     EXPECT_EQ(s.LV_ViewStyle, ViewStyle::Details);
     EXPECT_EQ(s.SLV_ViewStyle, ViewStyle::Details);
@@ -442,8 +415,7 @@ TEST_F(SettingsFile, ViewStylesOutsideTheRangeAreDetails)
     EXPECT_EQ(Settings::viewStyleFromNumber(-2147483647 - 1), ViewStyle::Details);
 }
 
-TEST_F(SettingsFile, HexadecimalValuesAreNumbers)
-{
+TEST_F(SettingsFile, HexadecimalValuesAreNumbers) {
     const Settings s = loaded(
         "[General]\nFirstStart=0x0\nAutoOpen=$0\nAskForLast=0X00\n"
         "[View]\nLV_ViewStyle=$1\nSLV_ViewStyle=0x2\nStdBar=$A\nPathBar=-0x0\n");
@@ -456,16 +428,14 @@ TEST_F(SettingsFile, HexadecimalValuesAreNumbers)
     EXPECT_FALSE(s.PathBar);
 }
 
-TEST_F(SettingsFile, ValuesThatAreNotNumbersGiveTheDefaults)
-{
+TEST_F(SettingsFile, ValuesThatAreNotNumbersGiveTheDefaults) {
     const Settings s = loaded(
         "[General]\nFirstStart=no\nAutoOpen=false\nAskForLast=\n"
         "[View]\nLV_ViewStyle=two\nSLV_ViewStyle=1.0\nStdBar=off\nPathBar=0 ; hidden\nAutoAdjust=0x\n");
     EXPECT_EQ(s, Settings());
 }
 
-TEST_F(SettingsFile, NamesAreReadWithoutRegardToCase)
-{
+TEST_F(SettingsFile, NamesAreReadWithoutRegardToCase) {
     const Settings s = loaded(
         "[GENERAL]\nfirststart=0\ncatalogfolder=/m/\n[view]\nLv_ViewStyle=1\nslv_viewstyle=2\nSTDBAR=0\n");
     EXPECT_FALSE(s.FirstStart);
@@ -475,8 +445,7 @@ TEST_F(SettingsFile, NamesAreReadWithoutRegardToCase)
     EXPECT_FALSE(s.StdBar);
 }
 
-TEST_F(SettingsFile, TheCatalogFolderIsKeptExactlyAsStored)
-{
+TEST_F(SettingsFile, TheCatalogFolderIsKeptExactlyAsStored) {
     EXPECT_EQ(loaded("[General]\nCatalogFolder=/data/cds\n").CatalogFolder, QStringLiteral("/data/cds"));
     EXPECT_EQ(loaded("[General]\nCatalogFolder=  \"./My Disks/\"  \n").CatalogFolder,
               QStringLiteral("./My Disks/"));
@@ -485,8 +454,7 @@ TEST_F(SettingsFile, TheCatalogFolderIsKeptExactlyAsStored)
               QStringLiteral(u"./Disques \u00e9t\u00e9/"));
 }
 
-TEST_F(SettingsFile, LoadingReplacesEveryEarlierValue)
-{
+TEST_F(SettingsFile, LoadingReplacesEveryEarlierValue) {
     writeIni("[General]\nAutoOpen=0\n");
     Settings s = changedSettings();
     ASSERT_TRUE(s.load(iniPath()));
@@ -495,8 +463,7 @@ TEST_F(SettingsFile, LoadingReplacesEveryEarlierValue)
     EXPECT_EQ(s, expected);
 }
 
-TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder)
-{
+TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder) {
     Settings s;
     s.FirstStart = false;
     ASSERT_TRUE(s.save(iniPath()));
@@ -517,8 +484,7 @@ TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder)
               QStringList{QStringLiteral("quillon.ini")});
 }
 
-TEST_F(SettingsFile, SavedValuesReadBack)
-{
+TEST_F(SettingsFile, SavedValuesReadBack) {
     const Settings original = changedSettings();
     ASSERT_TRUE(original.save(iniPath()));
     Settings s;
@@ -532,8 +498,7 @@ TEST_F(SettingsFile, SavedValuesReadBack)
     EXPECT_EQ(s.CatalogFolder, blanks.CatalogFolder);
 }
 
-TEST_F(SettingsFile, RewritingKeepsCommentsOtherSectionsAndUnknownKeys)
-{
+TEST_F(SettingsFile, RewritingKeepsCommentsOtherSectionsAndUnknownKeys) {
     writeIni(
         "; Quillon settings\n"
         "[View]\n"
@@ -568,8 +533,7 @@ TEST_F(SettingsFile, RewritingKeepsCommentsOtherSectionsAndUnknownKeys)
               "; none yet\n");
 }
 
-TEST_F(SettingsFile, ACrlfFileStaysCrlf)
-{
+TEST_F(SettingsFile, ACrlfFileStaysCrlf) {
     writeIni("[General]\r\nFirstStart=1\r\n; keep\r\n");
     Settings s;
     ASSERT_TRUE(s.load(iniPath()));
@@ -590,13 +554,11 @@ TEST_F(SettingsFile, ACrlfFileStaysCrlf)
               "AutoAdjust=1\r\n");
 }
 
-TEST_F(SettingsFile, SavingIntoAMissingFolderFails)
-{
+TEST_F(SettingsFile, SavingIntoAMissingFolderFails) {
     EXPECT_FALSE(Settings().save(m_dir.filePath(QStringLiteral("no/such/folder/quillon.ini"))));
 }
 
-TEST_F(SettingsFile, AFolderWeMayNotWriteKeepsTheOldFile)
-{
+TEST_F(SettingsFile, AFolderWeMayNotWriteKeepsTheOldFile) {
     const QByteArray old = "[General]\nFirstStart=1\n; old\n";
     writeIni(old);
     QFile::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
@@ -615,8 +577,7 @@ TEST_F(SettingsFile, AFolderWeMayNotWriteKeepsTheOldFile)
     EXPECT_EQ(readIni(), old);
 }
 
-TEST_F(SettingsFile, AWriteThatFailsPartWayKeepsTheOldFile)
-{
+TEST_F(SettingsFile, AWriteThatFailsPartWayKeepsTheOldFile) {
     const QByteArray old = "[General]\nFirstStart=1\n; old\n";
     writeIni(old);
     bool saved = true;
@@ -631,8 +592,7 @@ TEST_F(SettingsFile, AWriteThatFailsPartWayKeepsTheOldFile)
               QStringList{QStringLiteral("quillon.ini")});
 }
 
-TEST_F(SettingsFile, AFileWeMayNotReadIsNotReplaced)
-{
+TEST_F(SettingsFile, AFileWeMayNotReadIsNotReplaced) {
     const QByteArray old = "[General]\nFirstStart=1\n; old\n";
     writeIni(old);
     ASSERT_TRUE(QFile::setPermissions(iniPath(), QFileDevice::WriteOwner));
@@ -647,8 +607,7 @@ TEST_F(SettingsFile, AFileWeMayNotReadIsNotReplaced)
     EXPECT_EQ(readIni(), old);
 }
 
-TEST_F(SettingsFile, AFolderWithALineBreakIsNotWrittenButTheOtherValuesAre)
-{
+TEST_F(SettingsFile, AFolderWithALineBreakIsNotWrittenButTheOtherValuesAre) {
     Settings s = changedSettings();
     s.CatalogFolder = QStringLiteral("/two\nlines/");
     EXPECT_FALSE(s.save(iniPath()));

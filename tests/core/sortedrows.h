@@ -1,20 +1,19 @@
 #pragma once
 
-#include "core/lists/rowsort.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/lists/rowsort.h"
+
 namespace quillon {
 
 // Sorts rows as the lists do and checks the order against a stable sort by the row comparison: the same row
 // in every place, ties in their first order. what names the case in the failure message.
 inline void expectRowsSortedStably(const std::vector<ContentsRow>& rows, const SortState& sort,
-                                   const std::string& what)
-{
+                                   const std::string& what) {
     std::vector<ContentsRow> sorted = rows;
     sortRows(sorted, sort);
     std::vector<ContentsRow> expected = rows;

@@ -1,15 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
 
-#include <QCoreApplication>
-#include <gtest/gtest.h>
-
-#include <memory>
-
 // Every test starts from the same text services: UTF-8 with English collation and United States formats,
 // whatever the machine's locale is. Tests that need others set them themselves.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(english);

@@ -1,13 +1,13 @@
 #include "core/text/textadvances.h"
 
-#include "core/text/codepage.h"
-#include "fakeadvances.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 #include <string>
+
+#include "core/text/codepage.h"
+#include "fakeadvances.h"
 
 using namespace quillon;
 using quillon::test::fakeAdvance;
@@ -17,18 +17,17 @@ namespace {
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
-TEST(TextAdvances, SumsTheAdvancesOfATextsUnits)
-{
+TEST(TextAdvances, SumsTheAdvancesOfATextsUnits) {
     TextAdvances advances(fakeAdvance);
-    for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("Hello, World 0123"),
-                                QStringLiteral(u"Caf\u00e9 \u20ac \u4e2d\u6587"), QStringLiteral(u"\uffff\u007f\t")})
+    for (const QString& text :
+         {QString(), QStringLiteral("a"), QStringLiteral("Hello, World 0123"),
+          QStringLiteral(u"Caf\u00e9 \u20ac \u4e2d\u6587"), QStringLiteral(u"\uffff\u007f\t")})
         EXPECT_EQ(advances.sum(text), fakeSum(text)) << text.toStdString();
     EXPECT_EQ(advances.unit(u'W'), double(fakeAdvance(u'W')));
     EXPECT_EQ(advances.unit(u'\u4e2d'), double(fakeAdvance(u'\u4e2d')));
 }
 
-TEST(TextAdvances, MeasuresEachUnitOnce)
-{
+TEST(TextAdvances, MeasuresEachUnitOnce) {
     std::map<char16_t, int> asked;
     TextAdvances advances([&](char16_t unit) {
         ++asked[unit];
@@ -41,8 +40,7 @@ TEST(TextAdvances, MeasuresEachUnitOnce)
     for (const auto& [unit, count] : asked) EXPECT_EQ(count, 1) << int(unit);
 }
 
-TEST(TextAdvances, CharactersOutsideTheBasicPlaneMakeTheSumInfinite)
-{
+TEST(TextAdvances, CharactersOutsideTheBasicPlaneMakeTheSumInfinite) {
     TextAdvances advances(fakeAdvance);
     const QString clef = QStringLiteral(u"a \U0001D11E b");
     EXPECT_TRUE(std::isinf(advances.sum(clef)));
@@ -50,8 +48,7 @@ TEST(TextAdvances, CharactersOutsideTheBasicPlaneMakeTheSumInfinite)
     EXPECT_FALSE(std::isinf(advances.sum(QStringLiteral("a b"))));
 }
 
-TEST(TextAdvances, ByteTextsSumAsTheirCharactersInTheCodePage)
-{
+TEST(TextAdvances, ByteTextsSumAsTheirCharactersInTheCodePage) {
     TextAdvances advances(fakeAdvance);
     const Utf8CodePage utf8(kEnglish);
     const Windows1252CodePage western(kEnglish);
@@ -65,18 +62,19 @@ TEST(TextAdvances, ByteTextsSumAsTheirCharactersInTheCodePage)
         "tab\there\x7F",
         "x\xFFy\xC3",  // not UTF-8
     };
-    for (const CodePage* codePage : {static_cast<const CodePage*>(&utf8), static_cast<const CodePage*>(&western),
-                                     static_cast<const CodePage*>(&cyrillic)}) {
+    for (const CodePage* codePage :
+         {static_cast<const CodePage*>(&utf8), static_cast<const CodePage*>(&western),
+          static_cast<const CodePage*>(&cyrillic)}) {
         for (const std::string& text : texts)
             EXPECT_EQ(advances.sum(text, *codePage), fakeSum(codePage->toUnicode(text)))
                 << codePage->name() << " " << text;
     }
     // One byte, three different characters.
-    EXPECT_NE(advances.sum(std::string_view("\xE9"), western), advances.sum(std::string_view("\xE9"), cyrillic));
+    EXPECT_NE(advances.sum(std::string_view("\xE9"), western),
+              advances.sum(std::string_view("\xE9"), cyrillic));
 }
 
-TEST(TextAdvances, PrintableAsciiSumsStraightFromTheBytes)
-{
+TEST(TextAdvances, PrintableAsciiSumsStraightFromTheBytes) {
     TextAdvances advances(fakeAdvance);
     double sum = -1;
     ASSERT_TRUE(advances.sumPrintableAscii("Ab ~", sum));
@@ -91,8 +89,7 @@ TEST(TextAdvances, PrintableAsciiSumsStraightFromTheBytes)
 // Font engines give advances in 64ths of a pixel; such sums are added in whole ticks, and must come out as
 // the same sums added in pixels. Texts of every length up to a few dozen bytes, with a byte outside printable
 // ASCII in every place.
-TEST(TextAdvances, PrintableAsciiSumsInTicksAsInPixels)
-{
+TEST(TextAdvances, PrintableAsciiSumsInTicksAsInPixels) {
     auto ticks = [](char16_t unit) { return float((320 + unit % 29 * 3) / 64.0); };
     TextAdvances advances(ticks);
     std::string text;

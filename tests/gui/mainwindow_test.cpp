@@ -8,26 +8,26 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTableView>
 #include <QTreeView>
 #include <memory>
 
 #include "catalogfixture.h"
+#include "gui/dialogs/loadform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
-#include "gui/dialogs/loadform.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "support/recordingmessageboxes.h"
 #include "windowtesting.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
-using quillon::test::sampleDate;
 using quillon::test::child;
+using quillon::test::sampleDate;
 using quillon::test::volumeNamed;
 
 namespace {
@@ -40,7 +40,9 @@ struct Recorder {
     QList<QUrl> opened;
 
     FormServices services() {
-        return {&boxes, [this] { ++converterStarts; }, [this] { ++quits; },
+        return {&boxes,
+                [this] { ++converterStarts; },
+                [this] { ++quits; },
                 [this](const QUrl& url) {
                     opened << url;
                     return true;

@@ -2,8 +2,8 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QScrollBar>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 #include <memory>
 #include <optional>
@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "catalogfixture.h"
-#include "gui/lists/catalogtreemodel.h"
-#include "gui/columnsizing/celltexts.h"
 #include "core/text/codepage.h"
+#include "core/text/textadvances.h"
+#include "gui/columnsizing/celltexts.h"
+#include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
-#include "core/text/textadvances.h"
 
 using namespace quillon;
 using quillon::test::sampleDate;
@@ -122,7 +122,8 @@ void expectColumnsSizedToWidestTexts(QAbstractItemModel& model) {
     const QFontMetrics metrics(view.detailsView()->font());
     for (int c = 0; c < model.columnCount(); ++c) {
         int widest = 0;
-        for (const QString& text : columnTexts(model, c)) widest = std::max(widest, metrics.horizontalAdvance(text));
+        for (const QString& text : columnTexts(model, c))
+            widest = std::max(widest, metrics.horizontalAdvance(text));
         QCOMPARE(view.detailsView()->columnWidth(c), widest + 16 + (c == 0 ? 16 + 4 : 0));
     }
 }
@@ -143,14 +144,19 @@ struct SampleList {
 // estimate says among estimates within reach of the widest.
 class EstimatedTexts final : public QAbstractTableModel, public CellTexts {
 public:
-    EstimatedTexts(std::size_t rows, double estimate) : texts(rows, QStringLiteral("i")), estimates(rows, estimate) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(texts.size()); }
+    EstimatedTexts(std::size_t rows, double estimate)
+        : texts(rows, QStringLiteral("i")), estimates(rows, estimate) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(texts.size());
+    }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex& index, int role) const override {
         return role == Qt::DisplayRole ? QVariant(texts[std::size_t(index.row())]) : QVariant();
     }
     QString cellText(int row, int) const override { return texts[std::size_t(row)]; }
-    void columnAdvances(TextAdvances&, std::vector<std::vector<double>>& sums) const override { sums = {estimates}; }
+    void columnAdvances(TextAdvances&, std::vector<std::vector<double>>& sums) const override {
+        sums = {estimates};
+    }
 
     std::vector<QString> texts;
     std::vector<double> estimates;
@@ -273,8 +279,8 @@ private slots:
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("B"));  // folders before files
     }
 
-    // The details list moves by rows as a file list does: Home and End to the first and last row, Left and Right
-    // scroll the columns and leave the current row and column, Tab leaves the list.
+    // The details list moves by rows as a file list does: Home and End to the first and last row, Left and
+    // Right scroll the columns and leave the current row and column, Tab leaves the list.
     void detailsKeysMoveByRows() {
         SampleList list;
         const ContentsModel& model = list.model;
@@ -366,7 +372,8 @@ private slots:
         const int fixed = details->columnWidth(2) + details->columnWidth(3);
         QCOMPARE(fixed, 82 + 82);
         // The two shared columns take what the fixed ones leave, in equal parts.
-        QVERIFY(details->columnWidth(0) + details->columnWidth(1) + fixed >= details->viewport()->width() - 2);
+        QVERIFY(details->columnWidth(0) + details->columnWidth(1) + fixed >=
+                details->viewport()->width() - 2);
         QVERIFY(qAbs(details->columnWidth(0) - details->columnWidth(1)) <= 1);
         const int wide = details->columnWidth(0);
         view.resize(600, 300);
@@ -376,7 +383,8 @@ private slots:
         view.adjustColumns();  // sized to their texts, and left so
         const QFontMetrics metrics(details->font());
         int widest = 0;
-        for (const QString& text : columnTexts(model, 1)) widest = std::max(widest, metrics.horizontalAdvance(text));
+        for (const QString& text : columnTexts(model, 1))
+            widest = std::max(widest, metrics.horizontalAdvance(text));
         QCOMPARE(details->columnWidth(1), std::max(widest + 16, 30));
         view.resize(900, 300);
         QTest::qWait(10);
@@ -463,8 +471,8 @@ private slots:
         model.setRows(contentsRows(catalog, *volume));
         expectColumnsSizedToWidestTexts(model);
     }
-    // The widest estimate need not be the widest text: the texts of the next widest estimates are measured too,
-    // a few of each estimate that many rows share.
+    // The widest estimate need not be the widest text: the texts of the next widest estimates are measured
+    // too, a few of each estimate that many rows share.
     void autoSizeMeasuresTheEstimatesNextToTheWidest() {
         const QFontMetrics metrics(ItemListView().detailsView()->font());
         const QString wide = QStringLiteral("WWWWWWWWWWWW");

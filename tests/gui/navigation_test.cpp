@@ -19,10 +19,10 @@
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
-using quillon::test::sampleDate;
 using quillon::test::child;
-using quillon::test::volumeNamed;
 using quillon::test::childNamed;
+using quillon::test::sampleDate;
+using quillon::test::volumeNamed;
 
 namespace {
 
@@ -365,9 +365,9 @@ private slots:
             } else {
                 QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"),
                                                          QStringLiteral("Music")}));
-                QCOMPARE(catalogFiles(fixture), (QStringList{QStringLiteral("Gamma.qvl"),
-                                                             QStringLiteral("Music.qvl"),
-                                                             QStringLiteral("beta.qvl")}));
+                QCOMPARE(catalogFiles(fixture),
+                         (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
+                                      QStringLiteral("beta.qvl")}));
             }
             QVERIFY(!form.treeModel()->editing());
         }

@@ -17,22 +17,22 @@
 #include "catalogfixture.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
-#include "gui/resources/findfileanimation.h"
 #include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
-#include "support/recordingmessageboxes.h"
+#include "gui/resources/findfileanimation.h"
 #include "gui/search/searchpane.h"
-#include "gui/lists/searchresultsmodel.h"
+#include "support/recordingmessageboxes.h"
 #include "windowtesting.h"
 
 using namespace quillon;
 using namespace std::chrono_literals;
 using quillon::test::CatalogFixture;
-using quillon::test::sampleDate;
 using quillon::test::child;
-using quillon::test::volumeNamed;
 using quillon::test::childNamed;
+using quillon::test::sampleDate;
+using quillon::test::volumeNamed;
 
 namespace {
 

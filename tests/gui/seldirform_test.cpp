@@ -16,14 +16,14 @@
 #include <algorithm>
 
 #include "catalogfixture.h"
-#include "gui/lists/catalogtreemodel.h"
-#include "guitest.h"
-#include "gui/mainwindow/mainwindow.h"
 #include "core/cataloging/mounttable.h"
-#include "gui/mainwindow/quillonactions.h"
-#include "support/recordingmessageboxes.h"
-#include "core/settings/settings.h"
 #include "core/cataloging/volumecataloger.h"
+#include "core/settings/settings.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "guitest.h"
+#include "support/recordingmessageboxes.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "guitest.h"
 #include "gui/resources/helplinks.h"
+#include "guitest.h"
 #include "support/recordingmessageboxes.h"
 
 using namespace quillon;

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "guitest.h"
 #include "gui/resources/icons.h"
+#include "guitest.h"
 
 using namespace quillon;
 

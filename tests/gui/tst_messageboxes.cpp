@@ -2,9 +2,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "gui/messages/widgetmessageboxes.h"
 #include "guitest.h"
 #include "support/recordingmessageboxes.h"
-#include "gui/messages/widgetmessageboxes.h"
 
 using namespace quillon;
 

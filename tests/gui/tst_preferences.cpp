@@ -2,9 +2,9 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "guitest.h"
-#include "gui/dialogs/preferences.h"
 #include "core/settings/settings.h"
+#include "gui/dialogs/preferences.h"
+#include "guitest.h"
 
 using namespace quillon;
 

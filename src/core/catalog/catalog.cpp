@@ -1,19 +1,17 @@
 #include "core/catalog/catalog.h"
 
-#include "core/text/codepage.h"
-
 #include <QCollatorSortKey>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
 namespace {
 
-std::uint64_t nextNodeId()
-{
+std::uint64_t nextNodeId() {
     static std::uint64_t next = 0;
     return ++next;
 }
@@ -22,22 +20,19 @@ constexpr std::size_t kTextBlockSize = 64 * 1024;
 
 }  // namespace
 
-bool hasMp3Extension(std::string_view name)
-{
+bool hasMp3Extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || name.size() - dot != 4) return false;
     return CodePage::upperAscii(name.substr(dot)) == ".MP3";
 }
 
-std::int32_t sizeToKB(std::int64_t bytes)
-{
+std::int32_t sizeToKB(std::int64_t bytes) {
     if (bytes <= 0) return 0;
     const std::int64_t kb = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
     return std::int32_t(std::min<std::int64_t>(kb, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::string_view TextStore::add(std::string_view text)
-{
+std::string_view TextStore::add(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > m_blockSize - m_blockUsed) {
         const std::size_t size = std::max(kTextBlockSize, text.size());
@@ -52,22 +47,21 @@ std::string_view TextStore::add(std::string_view text)
     return {at, text.size()};
 }
 
-void TextStore::adopt(std::unique_ptr<char[]> buffer)
-{
+void TextStore::adopt(std::unique_ptr<char[]> buffer) {
     // Adopted buffers go in front: the last block stays the one being filled.
     m_blocks.insert(m_blocks.begin(), std::move(buffer));
 }
 
-const TMediaInfo* TextStore::addMedia(std::string_view artist, std::string_view title)
-{
+const TMediaInfo* TextStore::addMedia(std::string_view artist, std::string_view title) {
     return &m_media.emplace_back(TMediaInfo{artist, title});
 }
 
-TFolderData NewFolderData(DateTime date) { return TFolderData{date, {}}; }
+TFolderData NewFolderData(DateTime date) {
+    return TFolderData{date, {}};
+}
 
 TFileData makeFileData(TextStore& store, std::string_view name, std::int64_t byteSize, DateTime date,
-                       std::string_view artist, std::string_view title)
-{
+                       std::string_view artist, std::string_view title) {
     TFileData file;
     name = name.substr(0, std::numeric_limits<std::uint16_t>::max());
     const std::string_view stored = store.add(name);
@@ -80,44 +74,43 @@ TFileData makeFileData(TextStore& store, std::string_view name, std::int64_t byt
 }
 
 CatalogNode::CatalogNode(std::string text, int level, CatalogNode* parent, TFolderData data)
-    : m_text(std::move(text)), m_parent(parent), m_data(std::move(data)), m_id(nextNodeId()), m_level(level)
-{
-}
+    : m_text(std::move(text)),
+      m_parent(parent),
+      m_data(std::move(data)),
+      m_id(nextNodeId()),
+      m_level(level) {}
 
-CatalogNode* CatalogNode::volume()
-{
+CatalogNode* CatalogNode::volume() {
     CatalogNode* node = this;
     while (node && node->m_level > 1) node = node->m_parent;
     return node && node->m_level == 1 ? node : nullptr;
 }
 
-const CatalogNode* CatalogNode::volume() const { return const_cast<CatalogNode*>(this)->volume(); }
+const CatalogNode* CatalogNode::volume() const {
+    return const_cast<CatalogNode*>(this)->volume();
+}
 
-TextStore* CatalogNode::store() const
-{
+TextStore* CatalogNode::store() const {
     const CatalogNode* v = volume();
     return v ? v->m_store.get() : nullptr;
 }
 
-CatalogNode* CatalogNode::addFolder(std::string name, TFolderData data)
-{
-    return addChild(std::unique_ptr<CatalogNode>(new CatalogNode(std::move(name), m_level + 1, this, std::move(data))));
+CatalogNode* CatalogNode::addFolder(std::string name, TFolderData data) {
+    return addChild(
+        std::unique_ptr<CatalogNode>(new CatalogNode(std::move(name), m_level + 1, this, std::move(data))));
 }
 
-CatalogNode* CatalogNode::addChild(std::unique_ptr<CatalogNode> node)
-{
+CatalogNode* CatalogNode::addChild(std::unique_ptr<CatalogNode> node) {
     node->m_row = int(m_children.size());
     m_children.push_back(std::move(node));
     return m_children.back().get();
 }
 
-void CatalogNode::renumber(std::size_t from)
-{
+void CatalogNode::renumber(std::size_t from) {
     for (std::size_t i = from; i < m_children.size(); ++i) m_children[i]->m_row = int(i);
 }
 
-void CatalogNode::sortChildren()
-{
+void CatalogNode::sortChildren() {
     if (m_children.size() > 1) {
         const CodePage& cp = activeCodePage();
         struct Keyed {
@@ -140,15 +133,13 @@ void CatalogNode::sortChildren()
 
 Catalog::Catalog() : m_root(new CatalogNode(std::string(kRootText), 0, nullptr, TFolderData{})) {}
 
-CatalogNode* Catalog::addVolume(std::string name, TFolderData data, std::unique_ptr<TextStore> store)
-{
+CatalogNode* Catalog::addVolume(std::string name, TFolderData data, std::unique_ptr<TextStore> store) {
     std::unique_ptr<CatalogNode> node(new CatalogNode(std::move(name), 1, m_root.get(), std::move(data)));
     node->m_store = store ? std::move(store) : std::make_unique<TextStore>();
     return m_root->addChild(std::move(node));
 }
 
-void Catalog::remove(CatalogNode* node)
-{
+void Catalog::remove(CatalogNode* node) {
     if (!node || !node->m_parent) return;
     CatalogNode* parent = node->m_parent;
     const auto row = std::size_t(node->m_row);
@@ -158,16 +149,14 @@ void Catalog::remove(CatalogNode* node)
     if (m_keepRemoved) m_removed.push_back(std::move(taken));
 }
 
-void Catalog::clear()
-{
+void Catalog::clear() {
     if (m_keepRemoved) {
         for (auto& volume : m_root->m_children) m_removed.push_back(std::move(volume));
     }
     m_root->m_children.clear();
 }
 
-void Catalog::renameVolume(CatalogNode* volume, std::string name)
-{
+void Catalog::renameVolume(CatalogNode* volume, std::string name) {
     if (!volume || volume->m_level != 1) return;
     volume->m_text = std::move(name);
     // Only the volumes are re-sorted: the folders inside keep their order.
@@ -180,10 +169,11 @@ void Catalog::renameVolume(CatalogNode* volume, std::string name)
     m_root->renumber(0);
 }
 
-void Catalog::sort() { m_root->sortChildren(); }
+void Catalog::sort() {
+    m_root->sortChildren();
+}
 
-CatalogNode* Catalog::findById(std::uint64_t id)
-{
+CatalogNode* Catalog::findById(std::uint64_t id) {
     std::vector<CatalogNode*> stack{m_root.get()};
     while (!stack.empty()) {
         CatalogNode* node = stack.back();
@@ -194,10 +184,11 @@ CatalogNode* Catalog::findById(std::uint64_t id)
     return nullptr;
 }
 
-std::int64_t FolderSizeKB(const CatalogNode& node) { return countSubtree(node).kb; }
+std::int64_t FolderSizeKB(const CatalogNode& node) {
+    return countSubtree(node).kb;
+}
 
-SubtreeCounts countSubtree(const CatalogNode& node)
-{
+SubtreeCounts countSubtree(const CatalogNode& node) {
     SubtreeCounts counts;
     std::vector<const CatalogNode*> stack{&node};
     while (!stack.empty()) {

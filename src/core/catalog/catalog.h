@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/text/datetime.h"
-
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/text/datetime.h"
 
 namespace quillon {
 

@@ -1,12 +1,11 @@
 #include "core/catalog/catalogfile.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,14 +19,17 @@ constexpr std::uint8_t kFolderTag = 2;
 constexpr std::uint8_t kFileTag = 4;
 constexpr std::size_t kWriteBlock = 256 * 1024;
 
-QString toQtPath(const std::string& path) { return QString::fromLocal8Bit(path.data(), qsizetype(path.size())); }
+QString toQtPath(const std::string& path) {
+    return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+}
 
 }  // namespace
 
-CatalogWriter::~CatalogWriter() { discard(); }
+CatalogWriter::~CatalogWriter() {
+    discard();
+}
 
-Status CatalogWriter::CreateCatalogFile(const std::string& path)
-{
+Status CatalogWriter::CreateCatalogFile(const std::string& path) {
     discard();
     m_path = path;
     m_failed = false;
@@ -45,19 +47,16 @@ Status CatalogWriter::CreateCatalogFile(const std::string& path)
     return Status::success();
 }
 
-void CatalogWriter::putU16(std::uint16_t v)
-{
+void CatalogWriter::putU16(std::uint16_t v) {
     m_buffer += char(v & 0xFF);
     m_buffer += char(v >> 8);
 }
 
-void CatalogWriter::putU32(std::uint32_t v)
-{
+void CatalogWriter::putU32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) m_buffer += char((v >> (8 * i)) & 0xFF);
 }
 
-void CatalogWriter::putText(std::string_view text)
-{
+void CatalogWriter::putText(std::string_view text) {
     // A length field holds at most 65535 bytes; longer texts (never produced by the scanner) are cut.
     text = text.substr(0, std::numeric_limits<std::uint16_t>::max());
     putU16(std::uint16_t(text.size()));
@@ -65,8 +64,7 @@ void CatalogWriter::putText(std::string_view text)
     if (m_buffer.size() >= kWriteBlock) flushBuffer();
 }
 
-void CatalogWriter::flushBuffer()
-{
+void CatalogWriter::flushBuffer() {
     if (!m_file || m_buffer.empty()) return;
     if (!m_failed) {
         const qint64 written = m_file->write(m_buffer.data(), qint64(m_buffer.size()));
@@ -75,8 +73,8 @@ void CatalogWriter::flushBuffer()
     m_buffer.clear();
 }
 
-void CatalogWriter::WriteVolumeHeader(std::string_view label, std::string_view sourcePath, DateTime catalogedAt)
-{
+void CatalogWriter::WriteVolumeHeader(std::string_view label, std::string_view sourcePath,
+                                      DateTime catalogedAt) {
     std::string source(sourcePath);
     if (source.empty() || source.back() != '/') source += '/';
     putText(source);
@@ -84,16 +82,14 @@ void CatalogWriter::WriteVolumeHeader(std::string_view label, std::string_view s
     putU32(dateTimeToDos(catalogedAt));
 }
 
-void CatalogWriter::WriteFolderRecord(std::string_view name, std::uint8_t depth, DateTime date)
-{
+void CatalogWriter::WriteFolderRecord(std::string_view name, std::uint8_t depth, DateTime date) {
     m_buffer += char(kFolderTag);
     m_buffer += char(depth);
     putText(name);
     putU32(dateTimeToDos(date));
 }
 
-void CatalogWriter::WriteFileRecord(const TFileData& file)
-{
+void CatalogWriter::WriteFileRecord(const TFileData& file) {
     m_buffer += char(kFileTag);
     putText(file.Name());
     putU32(std::uint32_t(file.SizeKB));
@@ -105,8 +101,7 @@ void CatalogWriter::WriteFileRecord(const TFileData& file)
     }
 }
 
-void CatalogWriter::WriteVolumeTree(const CatalogNode& node)
-{
+void CatalogWriter::WriteVolumeTree(const CatalogNode& node) {
     // Depths above 255 do not fit the record's byte; such folders keep the deepest depth it holds.
     const auto depth = std::uint8_t(std::min(node.level() + 1, 255));
     for (const TFileData& file : node.data().Files) WriteFileRecord(file);
@@ -116,8 +111,7 @@ void CatalogWriter::WriteVolumeTree(const CatalogNode& node)
     }
 }
 
-Status CatalogWriter::CloseCatalogFile()
-{
+Status CatalogWriter::CloseCatalogFile() {
     if (!m_file) return Status::failure(withPath(kCannotWriteFile, m_path));
     flushBuffer();
     // QSaveFile keeps small writes in its own buffer; a failure to flush that buffer does not make commit()
@@ -128,16 +122,14 @@ Status CatalogWriter::CloseCatalogFile()
     return Status::success();
 }
 
-void CatalogWriter::discard()
-{
+void CatalogWriter::discard() {
     if (m_file) m_file->cancelWriting();
     m_file.reset();
     m_buffer.clear();
 }
 
 Status writeVolumeFile(const std::string& path, const CatalogNode& volume, std::string_view label,
-                       std::string_view sourcePath)
-{
+                       std::string_view sourcePath) {
     CatalogWriter writer;
     if (Status s = writer.CreateCatalogFile(path); !s) return s;
     writer.WriteVolumeHeader(label, sourcePath, volume.data().Date);
@@ -145,8 +137,7 @@ Status writeVolumeFile(const std::string& path, const CatalogNode& volume, std::
     return writer.CloseCatalogFile();
 }
 
-bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size)
-{
+bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -183,22 +174,19 @@ public:
     bool atEnd() const { return m_pos >= m_size; }
     std::size_t position() const { return m_pos; }
 
-    bool byte(std::uint8_t& out)
-    {
+    bool byte(std::uint8_t& out) {
         if (m_pos + 1 > m_size) return fail();
         out = static_cast<std::uint8_t>(m_data[m_pos++]);
         return true;
     }
-    bool u16(std::uint16_t& out)
-    {
+    bool u16(std::uint16_t& out) {
         if (m_size - std::min(m_pos, m_size) < 2) return fail();
         const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
         out = std::uint16_t(p[0] | (p[1] << 8));
         m_pos += 2;
         return true;
     }
-    bool u32(std::uint32_t& out)
-    {
+    bool u32(std::uint32_t& out) {
         if (m_size - std::min(m_pos, m_size) < 4) return fail();
         const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
         out = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -206,8 +194,7 @@ public:
         m_pos += 4;
         return true;
     }
-    bool text(std::string_view& out)
-    {
+    bool text(std::string_view& out) {
         std::uint16_t length = 0;
         if (!u16(length)) return false;
         if (m_size - m_pos < length) return fail();
@@ -217,8 +204,7 @@ public:
     }
 
 private:
-    bool fail()
-    {
+    bool fail() {
         m_pos = m_size;
         return false;
     }
@@ -232,8 +218,7 @@ private:
 // starts: a folder's file records always follow its own record, so each folder is filled once.
 class FileListBuilder {
 public:
-    void flushInto(CatalogNode* node)
-    {
+    void flushInto(CatalogNode* node) {
         if (!node) return;
         node->data().Files.assign(m_files.begin(), m_files.end());
         m_files.clear();
@@ -247,8 +232,7 @@ private:
 }  // namespace
 
 CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, std::string volumeName,
-                              Catalog& catalog, const RecordErrorHandler& onRecordError)
-{
+                              Catalog& catalog, const RecordErrorHandler& onRecordError) {
     const char* data = bytes.get();
     RecordCursor in(data, size);
     std::string_view sourcePath, label;
@@ -261,8 +245,8 @@ CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, s
     auto store = std::make_unique<TextStore>();
     TextStore* texts = store.get();
     texts->adopt(std::move(bytes));
-    CatalogNode* volume = catalog.addVolume(std::move(volumeName), NewFolderData(dosToDateTime(catalogedAt)),
-                                            std::move(store));
+    CatalogNode* volume =
+        catalog.addVolume(std::move(volumeName), NewFolderData(dosToDateTime(catalogedAt)), std::move(store));
     CatalogNode* current = volume;
     FileListBuilder files;
 
@@ -311,8 +295,7 @@ CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, s
 }
 
 ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Catalog& catalog,
-                            const RecordErrorHandler& onRecordError)
-{
+                            const RecordErrorHandler& onRecordError) {
     ReadOutcome outcome;
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
@@ -324,8 +307,7 @@ ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Cat
     return outcome;
 }
 
-std::string ReadHeaderStrings(const std::string& path)
-{
+std::string ReadHeaderStrings(const std::string& path) {
     // The two texts lie within the first 2 + 65535 + 2 + 65535 bytes.
     std::string result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

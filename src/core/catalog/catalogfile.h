@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-#include "core/catalog/status.h"
-
 #include <QSaveFile>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/catalog/catalog.h"
+#include "core/catalog/status.h"
 
 namespace quillon {
 

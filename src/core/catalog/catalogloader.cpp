@@ -1,17 +1,16 @@
 #include "core/catalog/catalogloader.h"
 
-#include "core/catalog/catalogfile.h"
-#include "core/text/codepage.h"
-#include "core/catalog/volumename.h"
-
 #include <dirent.h>
 
 #include <memory>
 
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/volumename.h"
+#include "core/text/codepage.h"
+
 namespace quillon {
 
-std::vector<std::string> listCatalogFiles(const std::string& catalogFolder)
-{
+std::vector<std::string> listCatalogFiles(const std::string& catalogFolder) {
     std::vector<std::string> names;
     // An empty folder path means the current directory, as with plain concatenation.
     const std::string folder = catalogFolder.empty() ? std::string(".") : catalogFolder;
@@ -27,8 +26,8 @@ std::vector<std::string> listCatalogFiles(const std::string& catalogFolder)
     return names;
 }
 
-LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalog, const LoadObserver& observer)
-{
+LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalog,
+                               const LoadObserver& observer) {
     LoadResult result;
     catalog.clear();
     const std::vector<std::string> names = listCatalogFiles(catalogFolder);

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/catalog/catalog.h"
 
 namespace quillon {
 
 // What a reload of the catalog folder tells its watcher: the loading window's gauge and the error box.
 struct LoadObserver {
-    std::function<void(int fileCount)> started;   // only when there is at least one catalog file
-    std::function<void()> advanced;               // once per catalog file
+    std::function<void(int fileCount)> started;     // only when there is at least one catalog file
+    std::function<void()> advanced;                 // once per catalog file
     std::function<void(const std::string&)> error;  // "Cannot open file ...", "Error in folder: ..."
 };
 

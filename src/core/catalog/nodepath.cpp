@@ -1,13 +1,12 @@
 #include "core/catalog/nodepath.h"
 
-#include "core/text/codepage.h"
-
 #include <vector>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
-std::string innerPath(const CatalogNode& node)
-{
+std::string innerPath(const CatalogNode& node) {
     std::vector<const CatalogNode*> chain;
     for (const CatalogNode* n = &node; n && n->level() >= 2; n = n->parent()) chain.push_back(n);
     std::string path;
@@ -18,15 +17,13 @@ std::string innerPath(const CatalogNode& node)
     return path;
 }
 
-std::string GetNodePath(const CatalogNode& node)
-{
+std::string GetNodePath(const CatalogNode& node) {
     if (node.level() == 0) return node.text();
     const CatalogNode* volume = node.volume();
     return volume->text() + ":\\" + innerPath(node);
 }
 
-CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path)
-{
+CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path) {
     std::string t(path);
     if (t.empty() || t.back() != '\\') t += '\\';
     if (t == std::string(Catalog::kRootText) + "\\") return &catalog.root();
@@ -37,7 +34,8 @@ CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path)
         const std::size_t end = t.find('\\', start);
         std::string_view component(t.data() + start, end - start);
         if (current->level() == 0 && !component.empty()) {
-            // The last character, normally the ":" after a volume name, whole even when it takes several bytes.
+            // The last character, normally the ":" after a volume name, whole even when it takes several
+            // bytes.
             std::size_t last = 0;
             for (std::size_t i = 0; i < component.size(); i += cp.charLength(component, i)) last = i;
             component = component.substr(0, last);

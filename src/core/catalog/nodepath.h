@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-
 #include <string>
 #include <string_view>
+
+#include "core/catalog/catalog.h"
 
 namespace quillon {
 

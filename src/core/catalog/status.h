@@ -17,8 +17,7 @@ struct Status {
 };
 
 // "Cannot open file %s" and its kin, with the path in place of %s.
-inline std::string withPath(std::string_view format, const std::string& path)
-{
+inline std::string withPath(std::string_view format, const std::string& path) {
     std::string text(format);
     const auto at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, path);

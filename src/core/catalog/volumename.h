@@ -7,7 +7,8 @@
 namespace quillon {
 
 // The message shown when a volume name cannot become a file name.
-inline constexpr std::string_view kTildeDigitMessage = "fName cannot contain \"~\" character followed by number.";
+inline constexpr std::string_view kTildeDigitMessage =
+    "fName cannot contain \"~\" character followed by number.";
 
 struct EncodedName {
     std::string fileName;  // without the ".qvl" extension

@@ -1,18 +1,17 @@
 #include "core/cataloging/id3tag.h"
 
-#include "core/text/codepage.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/text/codepage.h"
 
 namespace quillon {
 
@@ -30,23 +29,19 @@ constexpr std::size_t kID3v1Bytes = 128;
 // Extra bytes an ID3v2.4 frame may carry in front of its content: a group id and a data length.
 constexpr std::size_t kMaxFramePrefix = 5;
 
-unsigned char byteAt(std::string_view s, std::size_t i)
-{
+unsigned char byteAt(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
 
-std::uint32_t bigEndian32(const unsigned char* p)
-{
+std::uint32_t bigEndian32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-bool isSynchsafe(const unsigned char* p)
-{
+bool isSynchsafe(const unsigned char* p) {
     return ((p[0] | p[1] | p[2] | p[3]) & 0x80) == 0;
 }
 
-std::uint32_t synchsafe32(const unsigned char* p)
-{
+std::uint32_t synchsafe32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 21) | (std::uint32_t(p[1]) << 14) | (std::uint32_t(p[2]) << 7) | p[3];
 }
 
@@ -58,9 +53,7 @@ class ByteSource final {
 public:
     explicit ByteSource(std::string_view bytes) : m_size(std::int64_t(bytes.size())), m_window(bytes) {}
     ByteSource(int fd, std::int64_t size, char* buffer, std::size_t bufferSize)
-        : m_fd(fd), m_size(size), m_buffer(buffer), m_bufferSize(bufferSize)
-    {
-    }
+        : m_fd(fd), m_size(size), m_buffer(buffer), m_bufferSize(bufferSize) {}
 
     std::int64_t size() const { return m_size; }
 
@@ -77,8 +70,7 @@ private:
     std::int64_t m_windowStart = 0;
 };
 
-std::string_view ByteSource::bytesAt(std::int64_t offset, std::size_t want)
-{
+std::string_view ByteSource::bytesAt(std::int64_t offset, std::size_t want) {
     if (offset < 0 || offset >= m_size) return {};
     const auto left = std::uint64_t(m_size - offset);
     want = std::size_t(std::min<std::uint64_t>(want, left));
@@ -106,8 +98,7 @@ namespace {
 // named like an MP3 would wait for a writer.
 class OpenFile final {
 public:
-    explicit OpenFile(const std::string& path)
-    {
+    explicit OpenFile(const std::string& path) {
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0) return;
         struct stat st {};
@@ -118,8 +109,7 @@ public:
         }
         m_size = std::int64_t(st.st_size);
     }
-    ~OpenFile()
-    {
+    ~OpenFile() {
         if (m_fd >= 0) ::close(m_fd);
     }
     OpenFile(const OpenFile&) = delete;
@@ -140,13 +130,10 @@ private:
 class TagStream final {
 public:
     TagStream(ByteSource& source, std::int64_t begin, std::int64_t end, bool unsynchronised)
-        : m_source(source), m_pos(begin), m_end(end), m_unsynchronised(unsynchronised)
-    {
-    }
+        : m_source(source), m_pos(begin), m_end(end), m_unsynchronised(unsynchronised) {}
 
     std::size_t read(char* out, std::size_t n) { return std::size_t(transfer(out, n)); }
-    void skip(std::uint64_t n)
-    {
+    void skip(std::uint64_t n) {
         if (m_unsynchronised) {
             transfer(nullptr, n);
             return;
@@ -170,8 +157,7 @@ private:
     std::uint64_t m_consumed = 0;
 };
 
-std::uint64_t TagStream::transfer(char* out, std::uint64_t n)
-{
+std::uint64_t TagStream::transfer(char* out, std::uint64_t n) {
     std::uint64_t done = 0;
     while (done < n && m_pos < m_end) {
         const auto want = std::size_t(std::min<std::uint64_t>(n - done, kWindowBytes));
@@ -207,8 +193,7 @@ std::uint64_t TagStream::transfer(char* out, std::uint64_t n)
 }
 
 // Undoes unsynchronisation in place (0xFF 0x00 becomes 0xFF); returns the new length.
-std::size_t undoUnsynchronisation(char* p, std::size_t n)
-{
+std::size_t undoUnsynchronisation(char* p, std::size_t n) {
     std::size_t out = 0;
     bool afterFF = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -250,8 +235,7 @@ enum Slot {
     SlotAlbum2
 };
 
-int slotOf(std::string_view id, bool version22)
-{
+int slotOf(std::string_view id, bool version22) {
     const auto& ids = version22 ? kFrameIdsV22 : kFrameIds;
     for (int i = 0; i < kSlotCount; ++i)
         if (ids[std::size_t(i)] == id) return i;
@@ -262,16 +246,14 @@ int slotOf(std::string_view id, bool version22)
 // in strings: most slots stay empty, and a read allocates only for the texts it returns.
 class FrameSlots final {
 public:
-    void set(int slot, std::string_view content)
-    {
+    void set(int slot, std::string_view content) {
         // Encoding bytes above 3 are not defined; such a frame cannot be read as text.
         if (!content.empty() && byteAt(content, 0) > 3) return;
         Entry& e = m_entries[std::size_t(slot)];
         e.length = std::min(content.size(), kMaxFrameBytes);
         std::memcpy(e.bytes.data(), content.data(), e.length);
     }
-    std::string_view operator[](int slot) const
-    {
+    std::string_view operator[](int slot) const {
         const Entry& e = m_entries[std::size_t(slot)];
         return {e.bytes.data(), e.length};
     }
@@ -284,14 +266,12 @@ private:
     std::array<Entry, kSlotCount> m_entries;
 };
 
-std::string_view beforeNul(std::string_view s)
-{
+std::string_view beforeNul(std::string_view s) {
     return s.substr(0, s.find('\0'));
 }
 
 // Drops a multi-byte character cut short at the end, as the 500-byte limit may leave one.
-std::string_view withoutCutUtf8Character(std::string_view s)
-{
+std::string_view withoutCutUtf8Character(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t trailing = 0;
     while (trailing < 3 && trailing < n && (byteAt(s, n - 1 - trailing) & 0xC0) == 0x80) ++trailing;
@@ -303,8 +283,7 @@ std::string_view withoutCutUtf8Character(std::string_view s)
 
 enum class ByteOrder { FromMark, Big };
 
-QString fromUtf16(std::string_view bytes, ByteOrder order)
-{
+QString fromUtf16(std::string_view bytes, ByteOrder order) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size() & ~std::size_t(1);
     bool big = order == ByteOrder::Big;
@@ -326,8 +305,7 @@ QString fromUtf16(std::string_view bytes, ByteOrder order)
     return out;
 }
 
-std::string trimmedControls(std::string s)
-{
+std::string trimmedControls(std::string s) {
     auto isControlOrBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     const auto last = std::find_if_not(s.rbegin(), s.rend(), isControlOrBlank);
     s.erase(last.base(), s.end());
@@ -337,38 +315,40 @@ std::string trimmedControls(std::string s)
 }
 
 // The first string of text in the given encoding, in the active code page and trimmed.
-std::string decodeText(unsigned encoding, std::string_view text)
-{
+std::string decodeText(unsigned encoding, std::string_view text) {
     QString unicode;
     switch (encoding) {
-    case 0: {
-        const std::string_view latin1 = beforeNul(text);
-        unicode = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
-        break;
-    }
-    case 1: unicode = fromUtf16(text, ByteOrder::FromMark); break;
-    case 2: unicode = fromUtf16(text, ByteOrder::Big); break;
-    case 3: {
-        std::string_view utf8 = beforeNul(text);
-        if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
-        utf8 = withoutCutUtf8Character(utf8);
-        unicode = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-        break;
-    }
-    default: return {};
+        case 0: {
+            const std::string_view latin1 = beforeNul(text);
+            unicode = QString::fromLatin1(latin1.data(), qsizetype(latin1.size()));
+            break;
+        }
+        case 1:
+            unicode = fromUtf16(text, ByteOrder::FromMark);
+            break;
+        case 2:
+            unicode = fromUtf16(text, ByteOrder::Big);
+            break;
+        case 3: {
+            std::string_view utf8 = beforeNul(text);
+            if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+            utf8 = withoutCutUtf8Character(utf8);
+            unicode = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            break;
+        }
+        default:
+            return {};
     }
     if (unicode.isEmpty()) return {};
     return trimmedControls(activeCodePage().fromUnicode(unicode));
 }
 
-std::string FirstNonEmpty(std::string_view a, std::string_view b)
-{
+std::string FirstNonEmpty(std::string_view a, std::string_view b) {
     std::string text = DecodeFrameText(a);
     return text.empty() ? DecodeFrameText(b) : text;
 }
 
-std::uint8_t ExtractTrack(std::string_view s)
-{
+std::uint8_t ExtractTrack(std::string_view s) {
     std::string text = DecodeFrameText(s);
     const std::size_t slash = text.find('/');
     if (slash != std::string::npos) text.resize(slash);
@@ -388,8 +368,7 @@ std::uint8_t ExtractTrack(std::string_view s)
     return std::uint8_t(std::uint64_t(value) & 0xFF);
 }
 
-std::string ExtractYear(std::string_view a, std::string_view b)
-{
+std::string ExtractYear(std::string_view a, std::string_view b) {
     std::string year = DecodeFrameText(a);
     if (!year.empty()) return year;
     year = DecodeFrameText(b);  // a recording time such as 2004-05-01T12:00
@@ -397,8 +376,7 @@ std::string ExtractYear(std::string_view a, std::string_view b)
     return year;
 }
 
-std::string ExtractGenre(std::string_view s)
-{
+std::string ExtractGenre(std::string_view s) {
     std::string genre = DecodeFrameText(s);
     const std::size_t close = genre.rfind(')');
     if (close != std::string::npos) genre.erase(0, close + 1);  // "(17)Rock" gives "Rock"
@@ -407,8 +385,7 @@ std::string ExtractGenre(std::string_view s)
 
 // The text after the content description of a COMM frame (prefix: encoding byte and language) or a WXXX
 // frame (prefix: encoding byte). A URL is always ISO-8859-1, whatever the description's encoding.
-std::string ExtractDescribedText(std::string_view s, std::size_t prefixLength, bool latin1Text)
-{
+std::string ExtractDescribedText(std::string_view s, std::size_t prefixLength, bool latin1Text) {
     if (s.size() <= prefixLength) return {};
     const unsigned encoding = byteAt(s, 0);
     const std::string_view rest = s.substr(prefixLength);
@@ -430,16 +407,14 @@ std::string ExtractDescribedText(std::string_view s, std::size_t prefixLength, b
 // ID3v1 marks no encoding; writers used the system's code page. A single-byte code page takes the bytes as
 // its own characters, as catalogs made on Windows did; otherwise they are read as ISO-8859-1, the character
 // set the format names.
-std::string id3v1Text(std::string_view field)
-{
+std::string id3v1Text(std::string_view field) {
     std::string raw = CleanID3v1Text(field);
     const CodePage& codePage = activeCodePage();
     if (raw.empty() || dynamic_cast<const TableCodePage*>(&codePage) != nullptr) return raw;
     return codePage.fromUnicode(QString::fromLatin1(raw.data(), qsizetype(raw.size())));
 }
 
-void readID3v1(ByteSource& source, TID3v1Tag& tag)
-{
+void readID3v1(ByteSource& source, TID3v1Tag& tag) {
     tag = TID3v1Tag{};
     if (source.size() < std::int64_t(kID3v1Bytes)) return;
     const std::string_view v = source.bytesAt(source.size() - std::int64_t(kID3v1Bytes), kID3v1Bytes);
@@ -458,8 +433,7 @@ void readID3v1(ByteSource& source, TID3v1Tag& tag)
 }
 
 // The file name of a path less its last 4 characters: "Song" for ".../Song.mp3".
-std::string NameWithoutExtension(std::string_view path)
-{
+std::string NameWithoutExtension(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const CodePage& codePage = activeCodePage();
@@ -471,8 +445,7 @@ std::string NameWithoutExtension(std::string_view path)
     return std::string(name.substr(0, end));
 }
 
-MediaText mediaInfoFrom(ByteSource& source, std::string_view path)
-{
+MediaText mediaInfoFrom(ByteSource& source, std::string_view path) {
     static const std::string kUnknownArtist = "Unknown Artist";
     static const std::string kUntitled = "Untitled";
     static const std::string kSeparator = " - ";
@@ -500,8 +473,7 @@ MediaText mediaInfoFrom(ByteSource& source, std::string_view path)
 }
 
 void readFrames(ByteSource& source, std::uint8_t version, std::uint8_t flags, std::int64_t tagEnd,
-                FrameSlots& frames)
-{
+                FrameSlots& frames) {
     const bool version22 = version == 2;
     // Compression of a whole 2.2 tag was never defined, so such a tag cannot be read.
     if (version22 && (flags & 0x40)) return;
@@ -567,8 +539,7 @@ void readFrames(ByteSource& source, std::uint8_t version, std::uint8_t flags, st
 
 }  // namespace
 
-std::string CleanID3v1Text(std::string_view field)
-{
+std::string CleanID3v1Text(std::string_view field) {
     std::string text;
     text.reserve(field.size());
     for (const char ch : field) {
@@ -583,14 +554,12 @@ std::string CleanID3v1Text(std::string_view field)
     return text;
 }
 
-std::string DecodeFrameText(std::string_view content)
-{
+std::string DecodeFrameText(std::string_view content) {
     if (content.empty()) return {};
     return decodeText(byteAt(content, 0), content.substr(1));
 }
 
-void ReadID3v1(const std::string& path, TID3v1Tag& tag)
-{
+void ReadID3v1(const std::string& path, TID3v1Tag& tag) {
     tag = TID3v1Tag{};
     const OpenFile file(path);
     if (!file.isOpen()) return;
@@ -599,19 +568,16 @@ void ReadID3v1(const std::string& path, TID3v1Tag& tag)
     readID3v1(source, tag);
 }
 
-void ReadID3v1FromBytes(std::string_view fileBytes, TID3v1Tag& tag)
-{
+void ReadID3v1FromBytes(std::string_view fileBytes, TID3v1Tag& tag) {
     ByteSource source(fileBytes);
     readID3v1(source, tag);
 }
 
-void TID3v2::ResetData()
-{
+void TID3v2::ResetData() {
     *this = TID3v2();
 }
 
-bool TID3v2::ReadFromFile(const std::string& path)
-{
+bool TID3v2::ReadFromFile(const std::string& path) {
     ResetData();
     const OpenFile file(path);
     if (!file.isOpen()) return false;
@@ -620,14 +586,12 @@ bool TID3v2::ReadFromFile(const std::string& path)
     return ReadFromSource(source);
 }
 
-bool TID3v2::ReadFromBytes(std::string_view fileBytes)
-{
+bool TID3v2::ReadFromBytes(std::string_view fileBytes) {
     ByteSource source(fileBytes);
     return ReadFromSource(source);
 }
 
-bool TID3v2::ReadFromSource(ByteSource& source)
-{
+bool TID3v2::ReadFromSource(ByteSource& source) {
     ResetData();
     const std::string_view header = source.bytesAt(0, kHeaderBytes);
     if (header.size() < kHeaderBytes) return false;
@@ -663,8 +627,7 @@ bool TID3v2::ReadFromSource(ByteSource& source)
     return true;
 }
 
-MediaText ReadMediaInfo(const std::string& path)
-{
+MediaText ReadMediaInfo(const std::string& path) {
     const OpenFile file(path);
     if (!file.isOpen()) return {NameWithoutExtension(path), {}};
     std::array<char, kWindowBytes> buffer;
@@ -672,8 +635,7 @@ MediaText ReadMediaInfo(const std::string& path)
     return mediaInfoFrom(source, path);
 }
 
-MediaText ReadMediaInfoFromBytes(std::string_view fileBytes, std::string_view fileName)
-{
+MediaText ReadMediaInfoFromBytes(std::string_view fileBytes, std::string_view fileName) {
     ByteSource source(fileBytes);
     return mediaInfoFrom(source, fileName);
 }

@@ -1,13 +1,12 @@
 #include "core/cataloging/mounttable.h"
 
-#include "core/text/codepage.h"
-
 #include <QStorageInfo>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
-std::vector<MountEntry> SystemMountTable::mounts() const
-{
+std::vector<MountEntry> SystemMountTable::mounts() const {
     std::vector<MountEntry> entries;
     const CodePage& cp = activeCodePage();
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {

@@ -14,7 +14,8 @@
 
 namespace quillon {
 
-// Reads the media info of the MP3 file at path (folder path + "/" + name); tests and benchmarks give their own.
+// Reads the media info of the MP3 file at path (folder path + "/" + name); tests and benchmarks give their
+// own.
 using MediaReader = std::function<MediaText(const std::string& path)>;
 
 // ReadMediaInfo: the ID3v2 tag, else the ID3v1 trailer, else the file name.

@@ -5,8 +5,7 @@
 
 namespace quillon {
 
-std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode& node)
-{
+std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode& node) {
     std::vector<ContentsRow> rows;
     if (catalog.volumeCount() == 0) return rows;
     rows.reserve(node.childCount() + (node.level() > 0 ? node.data().Files.size() : 0));
@@ -17,16 +16,14 @@ std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode&
     return rows;
 }
 
-std::string mediaText(const TFileData& file)
-{
+std::string mediaText(const TFileData& file) {
     if (!file.MediaInfo) return {};
     std::string text(file.MediaInfo->Artist);
     text += file.MediaInfo->Title;
     return text;
 }
 
-double mediaTextAdvance(const TFileData& file, TextAdvances& advances, const CodePage& codePage)
-{
+double mediaTextAdvance(const TFileData& file, TextAdvances& advances, const CodePage& codePage) {
     if (!file.MediaInfo) return 0;
     double artist = 0;
     double title = 0;

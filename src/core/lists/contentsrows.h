@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "core/catalog/catalog.h"
 
 namespace quillon {
 
@@ -32,8 +32,8 @@ std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode&
 
 // The media text of a file: artist followed directly by title; empty without media info.
 std::string mediaText(const TFileData& file);
-// The advance sum of the media text as the code page reads it, straight from the artist and title where both are
-// printable ASCII.
+// The advance sum of the media text as the code page reads it, straight from the artist and title where both
+// are printable ASCII.
 double mediaTextAdvance(const TFileData& file, TextAdvances& advances, const CodePage& codePage);
 
 }  // namespace quillon

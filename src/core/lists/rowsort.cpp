@@ -1,7 +1,6 @@
 #include "core/lists/rowsort.h"
 
 #include <QCollatorSortKey>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,74 +15,97 @@ namespace {
 
 enum class Field : std::uint8_t { None, Name, Volume, Path, Size, Modified, Media };
 
-Field fieldOf(ListKind kind, int column)
-{
+Field fieldOf(ListKind kind, int column) {
     if (kind == ListKind::Contents) {
         switch (column) {
-        case 0: return Field::Name;
-        case 1: return Field::Size;
-        case 2: return Field::Modified;
-        case 3: return Field::Media;
-        default: return Field::None;
+            case 0:
+                return Field::Name;
+            case 1:
+                return Field::Size;
+            case 2:
+                return Field::Modified;
+            case 3:
+                return Field::Media;
+            default:
+                return Field::None;
         }
     }
     switch (column) {
-    case kNameColumn: return Field::Name;
-    case kVolumeColumn: return Field::Volume;
-    case kPathColumn: return Field::Path;
-    case kSizeColumn: return Field::Size;
-    case kModifiedColumn: return Field::Modified;
-    case kMediaColumn: return Field::Media;
-    default: return Field::None;
+        case kNameColumn:
+            return Field::Name;
+        case kVolumeColumn:
+            return Field::Volume;
+        case kPathColumn:
+            return Field::Path;
+        case kSizeColumn:
+            return Field::Size;
+        case kModifiedColumn:
+            return Field::Modified;
+        case kMediaColumn:
+            return Field::Media;
+        default:
+            return Field::None;
     }
 }
 
-bool isText(Field field)
-{
+bool isText(Field field) {
     return field == Field::Name || field == Field::Volume || field == Field::Path || field == Field::Media;
 }
 
-int directionOf(const SortState& sort) { return sort.direction < 0 ? -1 : 1; }
+int directionOf(const SortState& sort) {
+    return sort.direction < 0 ? -1 : 1;
+}
 
 // Rows showing "[SUB-DIR]" sort as if smaller than any size, so they stay together and the order is total.
-std::int64_t sizeKey(const std::optional<std::int64_t>& kb) { return kb ? *kb : -1; }
+std::int64_t sizeKey(const std::optional<std::int64_t>& kb) {
+    return kb ? *kb : -1;
+}
 
 template <class T>
-int threeWay(const T& a, const T& b)
-{
+int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-std::optional<std::int64_t> shownKB(const TFileData* file, std::int64_t totalKB)
-{
+std::optional<std::int64_t> shownKB(const TFileData* file, std::int64_t totalKB) {
     if (file) return file->SizeKB;
     if (totalKB >= 0) return totalKB;
     return std::nullopt;
 }
 
-std::string textOf(const ContentsRow& row, Field field)
-{
+std::string textOf(const ContentsRow& row, Field field) {
     if (field == Field::Name) return std::string(row.name());
     if (field == Field::Media && row.file) return mediaText(*row.file);
     return {};
 }
 
-std::string textOf(const SearchRow& row, Field field)
-{
+std::string textOf(const SearchRow& row, Field field) {
     switch (field) {
-    case Field::Name: return std::string(row.name());
-    case Field::Volume: return std::string(row.volumeName());
-    case Field::Path: return pathText(row);
-    case Field::Media: return row.file ? mediaText(*row.file) : std::string();
-    default: return {};
+        case Field::Name:
+            return std::string(row.name());
+        case Field::Volume:
+            return std::string(row.volumeName());
+        case Field::Path:
+            return pathText(row);
+        case Field::Media:
+            return row.file ? mediaText(*row.file) : std::string();
+        default:
+            return {};
     }
 }
 
-int imageOf(const ContentsRow& row) { return row.image; }
-int imageOf(const SearchRow& row) { return row.image(); }
+int imageOf(const ContentsRow& row) {
+    return row.image;
+}
+int imageOf(const SearchRow& row) {
+    return row.image();
+}
 
-std::optional<std::int64_t> kbOf(const ContentsRow& row) { return shownKB(row.file, row.totalKB); }
-std::optional<std::int64_t> kbOf(const SearchRow& row) { return shownKB(row.file, row.totalKB); }
+std::optional<std::int64_t> kbOf(const ContentsRow& row) {
+    return shownKB(row.file, row.totalKB);
+}
+std::optional<std::int64_t> kbOf(const SearchRow& row) {
+    return shownKB(row.file, row.totalKB);
+}
 
 // A row in a sort by a 64-bit key: the key, the row's image, which orders before the key, and the row's place
 // before the sort.
@@ -97,8 +119,7 @@ struct KeyItem {
 // the items' places breaking ties, longer ones by a radix sort over the bytes of the key and then the image,
 // lowest first, that passes over any byte all items share. scratch holds the items between passes and keeps
 // its size for the next call.
-void sortKeyItems(KeyItem* items, std::size_t n, std::vector<KeyItem>& scratch)
-{
+void sortKeyItems(KeyItem* items, std::size_t n, std::vector<KeyItem>& scratch) {
     if (n < 2) return;
     if (n <= 256) {
         // The items' places break ties: equal items are in their first order already.
@@ -137,16 +158,15 @@ void sortKeyItems(KeyItem* items, std::size_t n, std::vector<KeyItem>& scratch)
 }
 
 template <class Row>
-std::vector<KeyItem> keyItemsOf(const std::vector<Row>& rows)
-{
+std::vector<KeyItem> keyItemsOf(const std::vector<Row>& rows) {
     std::vector<KeyItem> items(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) items[i] = {0, std::uint32_t(imageOf(rows[i])), std::uint32_t(i)};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        items[i] = {0, std::uint32_t(imageOf(rows[i])), std::uint32_t(i)};
     return items;
 }
 
 template <class Row>
-void gatherRows(std::vector<Row>& rows, const std::vector<KeyItem>& items)
-{
+void gatherRows(std::vector<Row>& rows, const std::vector<KeyItem>& items) {
     std::vector<Row> sorted;
     sorted.reserve(rows.size());
     for (const KeyItem& item : items) sorted.push_back(rows[item.index]);
@@ -155,8 +175,7 @@ void gatherRows(std::vector<Row>& rows, const std::vector<KeyItem>& items)
 
 // Sorts rows by image, then by a number made of each row, times direction; equal rows keep their order.
 template <class Row, class MakeKey>
-void sortByNumbers(std::vector<Row>& rows, MakeKey makeKey, int direction)
-{
+void sortByNumbers(std::vector<Row>& rows, MakeKey makeKey, int direction) {
     std::vector<KeyItem> items = keyItemsOf(rows);
     for (KeyItem& item : items) {
         const std::uint64_t key = makeKey(rows[item.index]);
@@ -168,10 +187,11 @@ void sortByNumbers(std::vector<Row>& rows, MakeKey makeKey, int direction)
 }
 
 // Numbers as unsigned keys in the same order.
-std::uint64_t orderedKey(std::int64_t value) { return std::uint64_t(value) ^ (std::uint64_t(1) << 63); }
+std::uint64_t orderedKey(std::int64_t value) {
+    return std::uint64_t(value) ^ (std::uint64_t(1) << 63);
+}
 
-std::uint64_t orderedKey(double value)
-{
+std::uint64_t orderedKey(double value) {
     if (value == 0) value = 0;  // -0 equals 0
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -185,15 +205,12 @@ std::uint64_t orderedKey(double value)
 class AsciiKeySorter {
 public:
     AsciiKeySorter(const std::vector<std::string_view>& texts, const CodePage& codePage, int direction)
-        : m_texts(texts), m_codePage(codePage), m_direction(direction)
-    {
-    }
+        : m_texts(texts), m_codePage(codePage), m_direction(direction) {}
 
     // Reads the first chunks of the ASCII texts and makes an item with the first as key for each of them, in
     // the order of the rows; the places of the other texts go to other.
     template <class ImageOf>
-    void readKeys(ImageOf imageOf, std::vector<KeyItem>& ascii, std::vector<std::uint32_t>& other)
-    {
+    void readKeys(ImageOf imageOf, std::vector<KeyItem>& ascii, std::vector<std::uint32_t>& other) {
         const std::size_t n = m_texts.size();
         // Left unset: the chunks of every ASCII text are written before they are read.
         m_ahead = std::make_unique_for_overwrite<std::uint64_t[]>(n * kAhead);
@@ -221,8 +238,7 @@ public:
     }
 
     // Sorts the items readKeys made.
-    void sort(std::vector<KeyItem>& items)
-    {
+    void sort(std::vector<KeyItem>& items) {
         const std::size_t n = items.size();
         sortKeyItems(items.data(), n, m_scratch);
         // Runs of equal first chunks are sorted on their own, so the halves split between two runs.
@@ -236,16 +252,18 @@ public:
 
 private:
     static constexpr std::size_t kAhead = 4;
-    // Texts and chunks are read in sorted order, scattered in memory: each is asked for this many items early.
+    // Texts and chunks are read in sorted order, scattered in memory: each is asked for this many items
+    // early.
     static constexpr std::size_t kPrefetchDistance = 8;
     static constexpr std::size_t kTwoThreadsFrom = 20000;
 
-    static bool twoThreads(std::size_t n) { return n >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1; }
+    static bool twoThreads(std::size_t n) {
+        return n >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1;
+    }
 
     // Calls work(0, middle) and work(middle, n), on two threads if asked.
     template <class Work>
-    static void inTwo(bool twoThreads, std::size_t middle, std::size_t n, Work work)
-    {
+    static void inTwo(bool twoThreads, std::size_t middle, std::size_t n, Work work) {
         if (!twoThreads) {
             work(0, middle);
             work(middle, n);
@@ -256,33 +274,31 @@ private:
         second.get();
     }
 
-    std::uint64_t chunk(std::uint32_t index, std::size_t offset) const
-    {
+    std::uint64_t chunk(std::uint32_t index, std::size_t offset) const {
         const std::uint64_t value = m_codePage.asciiKeyChunk(m_texts[index], offset);
         return m_direction < 0 ? ~value : value;
     }
 
-    bool goesOn(const KeyItem& item, std::size_t offset) const
-    {
+    bool goesOn(const KeyItem& item, std::size_t offset) const {
         return CodePage::asciiKeyLength(m_texts[item.index].size()) > offset;
     }
 
     static bool sameRun(const KeyItem& a, const KeyItem& b) { return a.key == b.key && a.image == b.image; }
 
-    // Sorts every run of two or more items with equal keys that go on past offset by their chunks from offset.
-    void sortRuns(KeyItem* items, std::size_t n, std::size_t offset, std::vector<KeyItem>& scratch)
-    {
+    // Sorts every run of two or more items with equal keys that go on past offset by their chunks from
+    // offset.
+    void sortRuns(KeyItem* items, std::size_t n, std::size_t offset, std::vector<KeyItem>& scratch) {
         for (std::size_t begin = 0; begin < n;) {
             std::size_t end = begin + 1;
             while (end < n && sameRun(items[begin], items[end])) ++end;
             // Keys that agree this far and end here are equal: their rows keep their order.
-            if (end - begin > 1 && goesOn(items[begin], offset)) sortFrom(items + begin, end - begin, offset, scratch);
+            if (end - begin > 1 && goesOn(items[begin], offset))
+                sortFrom(items + begin, end - begin, offset, scratch);
             begin = end;
         }
     }
 
-    void sortFrom(KeyItem* items, std::size_t n, std::size_t offset, std::vector<KeyItem>& scratch)
-    {
+    void sortFrom(KeyItem* items, std::size_t n, std::size_t offset, std::vector<KeyItem>& scratch) {
         const std::size_t ahead = offset / 8;
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kPrefetchDistance < n) {
@@ -315,10 +331,10 @@ struct CollationItem {
 // The rows at places with their collation keys, made once each, sorted by image, then by key times direction;
 // equal rows keep their order.
 template <class Row>
-std::vector<CollationItem> collationSorted(const std::vector<Row>& rows, const std::vector<std::string_view>& texts,
+std::vector<CollationItem> collationSorted(const std::vector<Row>& rows,
+                                           const std::vector<std::string_view>& texts,
                                            const std::vector<std::uint32_t>& places, int direction,
-                                           const CodePage& codePage)
-{
+                                           const CodePage& codePage) {
     std::vector<CollationItem> items;
     items.reserve(places.size());
     for (const std::uint32_t i : places) items.push_back({codePage.sortKey(texts[i]), imageOf(rows[i]), i});
@@ -332,8 +348,7 @@ std::vector<CollationItem> collationSorted(const std::vector<Row>& rows, const s
 // Sorts rows by collation keys made once per row; equal rows keep their order.
 template <class Row>
 void sortByCollationKeys(std::vector<Row>& rows, const std::vector<std::string_view>& texts, int direction,
-                         const CodePage& codePage)
-{
+                         const CodePage& codePage) {
     std::vector<std::uint32_t> all(rows.size());
     std::iota(all.begin(), all.end(), std::uint32_t(0));
     std::vector<Row> sorted;
@@ -349,8 +364,7 @@ void sortByCollationKeys(std::vector<Row>& rows, const std::vector<std::string_v
 // place among the others by a search that makes collation keys only for the texts it compares with.
 template <class Row>
 void sortByTexts(std::vector<Row>& rows, const std::vector<std::string_view>& texts, int direction,
-                 const CodePage& codePage)
-{
+                 const CodePage& codePage) {
     // More than one text in sixteen not ASCII: placing each among the others would cost more than collation
     // keys for all. A sample of the texts tells most such lists before any key is read.
     const std::size_t step = std::max<std::size_t>(1, texts.size() / 1024);
@@ -390,7 +404,8 @@ void sortByTexts(std::vector<Row>& rows, const std::vector<std::string_view>& te
     const std::size_t n = ascii.size();
     std::size_t next = 0;
     for (const auto& b : otherRows) {
-        // Steps doubling from the last place find a range that holds b's place, then a binary search finds it.
+        // Steps doubling from the last place find a range that holds b's place, then a binary search finds
+        // it.
         std::size_t low = next;
         std::size_t high = next;
         std::size_t step = 1;
@@ -400,9 +415,9 @@ void sortByTexts(std::vector<Row>& rows, const std::vector<std::string_view>& te
             step *= 2;
         }
         high = std::min(high, n);
-        const auto place = std::partition_point(ascii.begin() + std::ptrdiff_t(low),
-                                                ascii.begin() + std::ptrdiff_t(high),
-                                                [&](const KeyItem& a) { return before(a, b); });
+        const auto place =
+            std::partition_point(ascii.begin() + std::ptrdiff_t(low), ascii.begin() + std::ptrdiff_t(high),
+                                 [&](const KeyItem& a) { return before(a, b); });
         const auto end = std::size_t(place - ascii.begin());
         for (; next < end; ++next) sorted.push_back(rows[ascii[next].index]);
         sorted.push_back(rows[b.index]);
@@ -412,8 +427,7 @@ void sortByTexts(std::vector<Row>& rows, const std::vector<std::string_view>& te
 }
 
 template <class Row>
-void sortRowsBy(std::vector<Row>& rows, ListKind kind, const SortState& sort, const CodePage& codePage)
-{
+void sortRowsBy(std::vector<Row>& rows, ListKind kind, const SortState& sort, const CodePage& codePage) {
     if (rows.empty()) return;
     const Field field = fieldOf(kind, sort.column);
     const int direction = directionOf(sort);
@@ -430,24 +444,25 @@ void sortRowsBy(std::vector<Row>& rows, ListKind kind, const SortState& sort, co
             texts.push_back(field == Field::Name ? rows[i].name() : std::string_view(made[i]));
         sortByTexts(rows, texts, direction, codePage);
     } else if (field == Field::Size) {
-        sortByNumbers(rows, [](const Row& row) { return orderedKey(sizeKey(kbOf(row))); }, direction);
+        sortByNumbers(
+            rows, [](const Row& row) { return orderedKey(sizeKey(kbOf(row))); }, direction);
     } else if (field == Field::Modified) {
-        sortByNumbers(rows, [](const Row& row) { return orderedKey(row.date()); }, direction);
+        sortByNumbers(
+            rows, [](const Row& row) { return orderedKey(row.date()); }, direction);
     } else {
-        sortByNumbers(rows, [](const Row&) { return std::uint64_t(0); }, direction);
+        sortByNumbers(
+            rows, [](const Row&) { return std::uint64_t(0); }, direction);
     }
 }
 
 }  // namespace
 
-void SortState::columnClicked(int index)
-{
+void SortState::columnClicked(int index) {
     direction = index == column ? -direction : 1;
     column = index;
 }
 
-RowSortValues sortValues(const ContentsRow& row)
-{
+RowSortValues sortValues(const ContentsRow& row) {
     RowSortValues v;
     v.image = row.image;
     v.name = row.name();
@@ -457,8 +472,7 @@ RowSortValues sortValues(const ContentsRow& row)
     return v;
 }
 
-RowSortValues sortValues(const SearchRow& row)
-{
+RowSortValues sortValues(const SearchRow& row) {
     RowSortValues v;
     v.image = row.image();
     v.name = row.name();
@@ -471,39 +485,42 @@ RowSortValues sortValues(const SearchRow& row)
 }
 
 int ListViewCompare(const RowSortValues& a, const RowSortValues& b, ListKind kind, const SortState& sort,
-                    const CodePage& codePage)
-{
+                    const CodePage& codePage) {
     if (a.image != b.image) return a.image - b.image;
     const int direction = directionOf(sort);
     switch (fieldOf(kind, sort.column)) {
-    case Field::Name: return codePage.compare(a.name, b.name) * direction;
-    case Field::Volume: return codePage.compare(a.volume, b.volume) * direction;
-    case Field::Path: return codePage.compare(a.path, b.path) * direction;
-    case Field::Media: return codePage.compare(a.media, b.media) * direction;
-    case Field::Size: return threeWay(sizeKey(a.kb), sizeKey(b.kb)) * direction;
-    case Field::Modified: return threeWay(a.date, b.date) * direction;
-    case Field::None: break;
+        case Field::Name:
+            return codePage.compare(a.name, b.name) * direction;
+        case Field::Volume:
+            return codePage.compare(a.volume, b.volume) * direction;
+        case Field::Path:
+            return codePage.compare(a.path, b.path) * direction;
+        case Field::Media:
+            return codePage.compare(a.media, b.media) * direction;
+        case Field::Size:
+            return threeWay(sizeKey(a.kb), sizeKey(b.kb)) * direction;
+        case Field::Modified:
+            return threeWay(a.date, b.date) * direction;
+        case Field::None:
+            break;
     }
     return 0;
 }
 
-int ListViewCompare(const ContentsRow& a, const ContentsRow& b, const SortState& sort, const CodePage& codePage)
-{
+int ListViewCompare(const ContentsRow& a, const ContentsRow& b, const SortState& sort,
+                    const CodePage& codePage) {
     return ListViewCompare(sortValues(a), sortValues(b), ListKind::Contents, sort, codePage);
 }
 
-int ListViewCompare(const SearchRow& a, const SearchRow& b, const SortState& sort, const CodePage& codePage)
-{
+int ListViewCompare(const SearchRow& a, const SearchRow& b, const SortState& sort, const CodePage& codePage) {
     return ListViewCompare(sortValues(a), sortValues(b), ListKind::Search, sort, codePage);
 }
 
-void sortRows(std::vector<ContentsRow>& rows, const SortState& sort, const CodePage& codePage)
-{
+void sortRows(std::vector<ContentsRow>& rows, const SortState& sort, const CodePage& codePage) {
     sortRowsBy(rows, ListKind::Contents, sort, codePage);
 }
 
-void sortRows(std::vector<SearchRow>& rows, const SortState& sort, const CodePage& codePage)
-{
+void sortRows(std::vector<SearchRow>& rows, const SortState& sort, const CodePage& codePage) {
     sortRowsBy(rows, ListKind::Search, sort, codePage);
 }
 

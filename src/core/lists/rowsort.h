@@ -1,22 +1,22 @@
 #pragma once
 
-#include "core/text/codepage.h"
-#include "core/lists/contentsrows.h"
-#include "core/lists/searchrow.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/lists/contentsrows.h"
+#include "core/lists/searchrow.h"
+#include "core/text/codepage.h"
+
 namespace quillon {
 
 // The two lists that share one row order: the folder contents and the search results.
 enum class ListKind : std::uint8_t { Contents, Search };
 
-// The sort column and direction. Both lists share one state, so a header click in one list decides the order of
-// the other list's next sort; the column is an index into the columns of whichever list is sorted.
+// The sort column and direction. Both lists share one state, so a header click in one list decides the order
+// of the other list's next sort; the column is an index into the columns of whichever list is sorted.
 struct SortState {
     int column = 0;
     int direction = 1;
@@ -41,10 +41,10 @@ struct RowSortValues {
 RowSortValues sortValues(const ContentsRow& row);
 RowSortValues sortValues(const SearchRow& row);
 
-// Negative when a comes first. Rows are grouped by image first (volumes and folders before files) whatever the
-// direction; within a group the sort column decides, times the direction. Text columns use the collation of
-// the code page, case-sensitive. Rows showing "[SUB-DIR]" are equal to each other on the size column and come
-// before rows showing a size. This is a strict weak ordering, as std::sort requires.
+// Negative when a comes first. Rows are grouped by image first (volumes and folders before files) whatever
+// the direction; within a group the sort column decides, times the direction. Text columns use the collation
+// of the code page, case-sensitive. Rows showing "[SUB-DIR]" are equal to each other on the size column and
+// come before rows showing a size. This is a strict weak ordering, as std::sort requires.
 int ListViewCompare(const RowSortValues& a, const RowSortValues& b, ListKind kind, const SortState& sort,
                     const CodePage& codePage = activeCodePage());
 int ListViewCompare(const ContentsRow& a, const ContentsRow& b, const SortState& sort,
@@ -54,7 +54,9 @@ int ListViewCompare(const SearchRow& a, const SearchRow& b, const SortState& sor
 
 // Sort in the order of ListViewCompare, with every row's key made once (collation keys for text columns).
 // Rows that compare equal keep their relative order.
-void sortRows(std::vector<ContentsRow>& rows, const SortState& sort, const CodePage& codePage = activeCodePage());
-void sortRows(std::vector<SearchRow>& rows, const SortState& sort, const CodePage& codePage = activeCodePage());
+void sortRows(std::vector<ContentsRow>& rows, const SortState& sort,
+              const CodePage& codePage = activeCodePage());
+void sortRows(std::vector<SearchRow>& rows, const SortState& sort,
+              const CodePage& codePage = activeCodePage());
 
 }  // namespace quillon

@@ -5,14 +5,12 @@
 
 namespace quillon {
 
-std::string pathText(const SearchRow& row)
-{
+std::string pathText(const SearchRow& row) {
     const CatalogNode* folder = row.pathFolder();
     return folder ? innerPath(*folder) : std::string();
 }
 
-double pathTextAdvance(const SearchRow& row, TextAdvances& advances, const CodePage& codePage)
-{
+double pathTextAdvance(const SearchRow& row, TextAdvances& advances, const CodePage& codePage) {
     // The names of the folders below the volume, each followed by "\", as innerPath() writes them.
     double sum = 0;
     for (const CatalogNode* n = row.pathFolder(); n && n->level() >= 2; n = n->parent()) {
@@ -23,16 +21,14 @@ double pathTextAdvance(const SearchRow& row, TextAdvances& advances, const CodeP
     return sum;
 }
 
-QString sizeText(const SearchRow& row, const LocaleFormat& format)
-{
+QString sizeText(const SearchRow& row, const LocaleFormat& format) {
     if (row.file) return format.sizeText(row.file->SizeKB);
     if (row.totalKB >= 0) return format.sizeText(row.totalKB);
     return QString::fromLatin1(kSubDirText.data(), qsizetype(kSubDirText.size()));
 }
 
 std::array<std::string, kSearchColumnCount> searchRowTexts(const SearchRow& row, const LocaleFormat& format,
-                                                            const CodePage& codePage)
-{
+                                                           const CodePage& codePage) {
     return {
         std::string(row.name()),
         std::string(row.volumeName()),

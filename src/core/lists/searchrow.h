@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-#include "core/text/codepage.h"
-#include "core/lists/contentsrows.h"
-#include "core/text/localeformat.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/catalog/catalog.h"
+#include "core/lists/contentsrows.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 namespace quillon {
 
@@ -16,11 +16,11 @@ class TextAdvances;
 
 inline constexpr int kFolderHitImage = 2;
 
-// One hit of a search run. A row refers to the catalog records instead of copying texts, so a run that finds a
-// hundred thousand entries builds no text at all; the display texts are made when a row is shown or sorted. The
-// row is kept to 24 bytes because a run appends one per hit: the volume and the icon follow from the folder and
-// the file. Rows stay valid while the volume they were found in stays loaded: whoever removes or reloads volumes
-// drops or refreshes the rows first.
+// One hit of a search run. A row refers to the catalog records instead of copying texts, so a run that finds
+// a hundred thousand entries builds no text at all; the display texts are made when a row is shown or sorted.
+// The row is kept to 24 bytes because a run appends one per hit: the volume and the icon follow from the
+// folder and the file. Rows stay valid while the volume they were found in stays loaded: whoever removes or
+// reloads volumes drops or refreshes the rows first.
 struct SearchRow {
     // File hits: the folder (or volume) holding the file. Folder hits: the folder itself.
     const CatalogNode* folder = nullptr;
@@ -41,11 +41,22 @@ struct SearchRow {
     const CatalogNode* pathFolder() const { return file ? folder : folder->parent(); }
 };
 
-inline SearchRow fileHit(const CatalogNode& folder, const TFileData& file) { return {&folder, &file, -1}; }
-inline SearchRow folderHit(const CatalogNode& folder) { return {&folder, nullptr, -1}; }
+inline SearchRow fileHit(const CatalogNode& folder, const TFileData& file) {
+    return {&folder, &file, -1};
+}
+inline SearchRow folderHit(const CatalogNode& folder) {
+    return {&folder, nullptr, -1};
+}
 
-enum SearchColumn { kNameColumn, kVolumeColumn, kPathColumn, kSizeColumn, kModifiedColumn, kMediaColumn,
-                    kSearchColumnCount };
+enum SearchColumn {
+    kNameColumn,
+    kVolumeColumn,
+    kPathColumn,
+    kSizeColumn,
+    kModifiedColumn,
+    kMediaColumn,
+    kSearchColumnCount
+};
 
 // The inner path with "\" after every folder name; empty for an entry of the volume's root folder.
 std::string pathText(const SearchRow& row);
@@ -56,6 +67,6 @@ double pathTextAdvance(const SearchRow& row, TextAdvances& advances, const CodeP
 QString sizeText(const SearchRow& row, const LocaleFormat& format);
 // The six texts of the results view, in column order, as bytes of the code page.
 std::array<std::string, kSearchColumnCount> searchRowTexts(const SearchRow& row, const LocaleFormat& format,
-                                                            const CodePage& codePage = activeCodePage());
+                                                           const CodePage& codePage = activeCodePage());
 
 }  // namespace quillon

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/text/codepage.h"
-
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
@@ -37,6 +37,7 @@ private:
 };
 
 // The contained-text test for one pair of texts.
-bool containsText(std::string_view text, std::string_view needle, const CodePage& codePage = activeCodePage());
+bool containsText(std::string_view text, std::string_view needle,
+                  const CodePage& codePage = activeCodePage());
 
 }  // namespace quillon

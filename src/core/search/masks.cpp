@@ -6,8 +6,7 @@ namespace quillon {
 
 namespace {
 
-std::string invalidMaskMessage(std::string_view mask, std::size_t position)
-{
+std::string invalidMaskMessage(std::string_view mask, std::size_t position) {
     std::string text;
     text.reserve(mask.size() + 40);
     text += '\'';
@@ -18,16 +17,16 @@ std::string invalidMaskMessage(std::string_view mask, std::size_t position)
     return text;
 }
 
-unsigned char upperByte(char c) { return static_cast<unsigned char>(CodePage::upperAscii(c)); }
+unsigned char upperByte(char c) {
+    return static_cast<unsigned char>(CodePage::upperAscii(c));
+}
 
 }  // namespace
 
 EMaskException::EMaskException(std::string_view mask, std::size_t position)
-    : std::runtime_error(invalidMaskMessage(mask, position)), m_mask(mask), m_position(position)
-{}
+    : std::runtime_error(invalidMaskMessage(mask, position)), m_mask(mask), m_position(position) {}
 
-TMask::TMask(std::string_view mask, const CodePage& codePage) : m_codePage(&codePage)
-{
+TMask::TMask(std::string_view mask, const CodePage& codePage) : m_codePage(&codePage) {
     if (dynamic_cast<const TableCodePage*>(m_codePage)) {
         m_pageKind = PageKind::SingleByte;
     } else if (dynamic_cast<const Utf8CodePage*>(m_codePage)) {
@@ -37,14 +36,12 @@ TMask::TMask(std::string_view mask, const CodePage& codePage) : m_codePage(&code
     chooseStrategy();
 }
 
-void TMask::addElement(Element element, std::string_view mask, std::size_t position)
-{
+void TMask::addElement(Element element, std::string_view mask, std::size_t position) {
     if (element.skip && ++m_skipCount > kMaxSkips) throw EMaskException(mask, position);
     m_elements.push_back(element);
 }
 
-void TMask::compile(std::string_view mask)
-{
+void TMask::compile(std::string_view mask) {
     const std::size_t n = mask.size();
     bool skip = false;
     std::size_t i = 0;
@@ -119,8 +116,7 @@ void TMask::compile(std::string_view mask)
     addElement(Element{.kind = Kind::EndOfName, .skip = skip}, mask, n + 1);
 }
 
-void TMask::chooseStrategy()
-{
+void TMask::chooseStrategy() {
     const std::size_t literals = m_elements.size() - 1;
     const Element& end = m_elements.back();
 
@@ -157,8 +153,7 @@ void TMask::chooseStrategy()
     m_literal = std::move(literal);
 }
 
-bool TMask::literalAt(std::string_view name, std::size_t pos) const
-{
+bool TMask::literalAt(std::string_view name, std::size_t pos) const {
     if (pos > name.size() || name.size() - pos < m_literal.size()) return false;
     for (std::size_t k = 0; k < m_literal.size(); ++k) {
         if (upperByte(name[pos + k]) != static_cast<unsigned char>(m_literal[k])) return false;
@@ -166,63 +161,59 @@ bool TMask::literalAt(std::string_view name, std::size_t pos) const
     return true;
 }
 
-bool TMask::matches(std::string_view name) const
-{
+bool TMask::matches(std::string_view name) const {
     switch (m_strategy) {
-    case Strategy::Exact:
-        return name.size() == m_literal.size() && literalAt(name, 0);
-    case Strategy::Prefix:
-        return literalAt(name, 0);
-    case Strategy::Suffix:
-        return name.size() >= m_literal.size() && literalAt(name, name.size() - m_literal.size());
-    case Strategy::Contains: {
-        if (name.size() < m_literal.size()) return false;
-        const std::size_t lastStart = name.size() - m_literal.size();
-        const unsigned char first = static_cast<unsigned char>(m_literal[0]);
-        for (std::size_t pos = 0; pos <= lastStart; ++pos) {
-            if (upperByte(name[pos]) == first && literalAt(name, pos)) return true;
+        case Strategy::Exact:
+            return name.size() == m_literal.size() && literalAt(name, 0);
+        case Strategy::Prefix:
+            return literalAt(name, 0);
+        case Strategy::Suffix:
+            return name.size() >= m_literal.size() && literalAt(name, name.size() - m_literal.size());
+        case Strategy::Contains: {
+            if (name.size() < m_literal.size()) return false;
+            const std::size_t lastStart = name.size() - m_literal.size();
+            const unsigned char first = static_cast<unsigned char>(m_literal[0]);
+            for (std::size_t pos = 0; pos <= lastStart; ++pos) {
+                if (upperByte(name[pos]) == first && literalAt(name, pos)) return true;
+            }
+            return false;
         }
-        return false;
-    }
-    case Strategy::SetPrefix:
-        return !name.empty() && setMatches(m_elements[0], name, 0, charLength(name, 0));
-    case Strategy::General:
-        break;
+        case Strategy::SetPrefix:
+            return !name.empty() && setMatches(m_elements[0], name, 0, charLength(name, 0));
+        case Strategy::General:
+            break;
     }
     return matchesGeneral(name);
 }
 
 bool TMask::setMatches(const Element& element, std::string_view name, std::size_t pos,
-                       std::size_t length) const
-{
+                       std::size_t length) const {
     // A multi-byte character is never in a set, so only a negated set takes it.
     const bool inSet = length == 1 && m_sets[element.offset].test(upperByte(name[pos]));
     return inSet != element.negate;
 }
 
-std::size_t TMask::matchLength(const Element& element, std::string_view name, std::size_t pos) const
-{
+std::size_t TMask::matchLength(const Element& element, std::string_view name, std::size_t pos) const {
     const std::size_t len = charLength(name, pos);
     switch (element.kind) {
-    case Kind::Literal:
-        return len == 1 && upperByte(name[pos]) == element.byte ? 1 : 0;
-    case Kind::MultiByteLiteral: {
-        const std::string_view bytes =
-            std::string_view(m_literalBytes).substr(element.offset, element.length);
-        return len == bytes.size() && name.substr(pos, len) == bytes ? len : 0;
-    }
-    case Kind::AnyChar:
-        return len;
-    case Kind::CharSet:
-        return setMatches(element, name, pos, len) ? len : 0;
-    case Kind::EndOfName:
-        break;
+        case Kind::Literal:
+            return len == 1 && upperByte(name[pos]) == element.byte ? 1 : 0;
+        case Kind::MultiByteLiteral: {
+            const std::string_view bytes =
+                std::string_view(m_literalBytes).substr(element.offset, element.length);
+            return len == bytes.size() && name.substr(pos, len) == bytes ? len : 0;
+        }
+        case Kind::AnyChar:
+            return len;
+        case Kind::CharSet:
+            return setMatches(element, name, pos, len) ? len : 0;
+        case Kind::EndOfName:
+            break;
     }
     return 0;
 }
 
-std::size_t TMask::nextCandidate(const Element& element, std::string_view name, std::size_t pos) const
-{
+std::size_t TMask::nextCandidate(const Element& element, std::string_view name, std::size_t pos) const {
     // An ASCII byte is a whole character wherever it stands in these code pages, so the search for a literal
     // that follows a "*" can pass over the bytes that differ from it without walking the characters.
     if (element.kind != Kind::Literal || element.byte >= 0x80 || m_pageKind == PageKind::Other) return pos;
@@ -234,8 +225,7 @@ std::size_t TMask::nextCandidate(const Element& element, std::string_view name, 
 // most recent element with the skip flag needs to move on, never an earlier one. That keeps the walk within
 // name length times mask length, where trying every combination of skips would be exponential in the number
 // of "*".
-bool TMask::matchesGeneral(std::string_view name) const
-{
+bool TMask::matchesGeneral(std::string_view name) const {
     constexpr std::size_t kNone = std::size_t(-1);
     const std::size_t n = name.size();
     std::size_t e = 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/text/codepage.h"
-
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
@@ -94,8 +94,7 @@ private:
     bool setMatches(const Element& element, std::string_view name, std::size_t pos, std::size_t length) const;
     bool literalAt(std::string_view name, std::size_t pos) const;
     // The code page's character length, without its virtual call for the characters known to take one byte.
-    std::size_t charLength(std::string_view s, std::size_t pos) const
-    {
+    std::size_t charLength(std::string_view s, std::size_t pos) const {
         if (m_pageKind == PageKind::SingleByte) return 1;
         if (m_pageKind == PageKind::Utf8 && static_cast<unsigned char>(s[pos]) < 0x80) return 1;
         return m_codePage->charLength(s, pos);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/text/datetime.h"
-
 #include <cstdint>
 #include <string>
+
+#include "core/text/datetime.h"
 
 namespace quillon {
 

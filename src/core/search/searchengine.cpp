@@ -12,18 +12,16 @@ constexpr double kDaysPerMonth = 30.4375;
 }  // namespace
 
 SearchEngine::SearchEngine(const CodePage& codePage)
-    : m_codePage(&codePage), m_artist({}, codePage), m_title({}, codePage)
-{
+    : m_codePage(&codePage), m_artist({}, codePage), m_title({}, codePage) {
     setCriteria(m_criteria);
 }
 
-SearchEngine::SearchEngine(const SearchCriteria& criteria, const CodePage& codePage) : SearchEngine(codePage)
-{
+SearchEngine::SearchEngine(const SearchCriteria& criteria, const CodePage& codePage)
+    : SearchEngine(codePage) {
     setCriteria(criteria);
 }
 
-bool SearchEngine::ChooseNameMode(std::string& pattern)
-{
+bool SearchEngine::ChooseNameMode(std::string& pattern) {
     if (pattern.empty()) {
         pattern = "*";
         return true;
@@ -31,8 +29,7 @@ bool SearchEngine::ChooseNameMode(std::string& pattern)
     return pattern.find_first_of("*?") != std::string::npos;
 }
 
-void SearchEngine::setCriteria(const SearchCriteria& criteria)
-{
+void SearchEngine::setCriteria(const SearchCriteria& criteria) {
     const bool patternChanged =
         !m_prepared || criteria.pattern != m_criteria.pattern || criteria.useMask != m_preparedUseMask;
     const bool artistChanged = !m_prepared || criteria.artist != m_artist.needle();
@@ -44,8 +41,7 @@ void SearchEngine::setCriteria(const SearchCriteria& criteria)
     m_prepared = true;
 }
 
-void SearchEngine::preparePattern()
-{
+void SearchEngine::preparePattern() {
     m_mask.reset();
     m_maskError.reset();
     m_nameText.reset();
@@ -61,34 +57,32 @@ void SearchEngine::preparePattern()
     }
 }
 
-bool SearchEngine::nameFits(std::string_view name) const
-{
+bool SearchEngine::nameFits(std::string_view name) const {
     if (m_mask) return m_mask->matches(name);
     if (m_maskError) throw *m_maskError;
     return m_nameText->foundIn(name);
 }
 
-bool SearchEngine::dateFits(DateTime date) const
-{
+bool SearchEngine::dateFits(DateTime date) const {
     const double span = std::fabs(m_criteria.today - date);
     switch (m_criteria.dateKind) {
-    case DateKind::LastMonths:
-        return std::trunc(span / kDaysPerMonth) <= double(m_criteria.months);
-    case DateKind::LastDays:
-        return std::trunc(span) <= double(m_criteria.days);
-    case DateKind::Between:
-        return m_criteria.firstDate <= date && date <= m_criteria.secondDate;
+        case DateKind::LastMonths:
+            return std::trunc(span / kDaysPerMonth) <= double(m_criteria.months);
+        case DateKind::LastDays:
+            return std::trunc(span) <= double(m_criteria.days);
+        case DateKind::Between:
+            return m_criteria.firstDate <= date && date <= m_criteria.secondDate;
     }
     return true;
 }
 
-bool SearchEngine::MatchFileEntry(const TFileData& file) const
-{
+bool SearchEngine::MatchFileEntry(const TFileData& file) const {
     if (!nameFits(file.Name())) return false;
     if (m_criteria.mediaInfo && file.MediaInfo) {
         const TMediaInfo& media = *file.MediaInfo;
         const bool artistHolds = m_criteria.artist.empty() || m_artist.foundIn(media.Artist);
-        // An untagged file has no title; its artist field holds the file name, which the title is looked for in.
+        // An untagged file has no title; its artist field holds the file name, which the title is looked for
+        // in.
         const std::string_view titleSource = media.Title.empty() ? media.Artist : media.Title;
         const bool titleHolds = m_criteria.title.empty() || m_title.foundIn(titleSource);
         if (!artistHolds || !titleHolds) return false;
@@ -96,28 +90,26 @@ bool SearchEngine::MatchFileEntry(const TFileData& file) const
     if (m_criteria.dateOn && !dateFits(file.Date)) return false;
     if (m_criteria.sizeOn) {
         switch (m_criteria.sizeSense) {
-        case SizeSense::AtLeast:
-            if (file.SizeKB < m_criteria.sizeKB) return false;
-            break;
-        case SizeSense::AtMost:
-            if (file.SizeKB > m_criteria.sizeKB) return false;
-            break;
-        case SizeSense::Unselected:
-            break;
+            case SizeSense::AtLeast:
+                if (file.SizeKB < m_criteria.sizeKB) return false;
+                break;
+            case SizeSense::AtMost:
+                if (file.SizeKB > m_criteria.sizeKB) return false;
+                break;
+            case SizeSense::Unselected:
+                break;
         }
     }
     return true;
 }
 
-bool SearchEngine::MatchFolderEntry(DateTime date, std::string_view name) const
-{
+bool SearchEngine::MatchFolderEntry(DateTime date, std::string_view name) const {
     if (!nameFits(name)) return false;
     if (m_criteria.dateOn && !dateFits(date)) return false;
     return !m_criteria.sizeOn;
 }
 
-bool FitsMask(std::string_view name, std::string_view mask, const CodePage& codePage)
-{
+bool FitsMask(std::string_view name, std::string_view mask, const CodePage& codePage) {
     return TMask(mask, codePage).matches(name);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-#include "core/text/codepage.h"
-#include "core/search/containedtext.h"
-#include "core/search/masks.h"
-#include "core/search/searchcriteria.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/catalog/catalog.h"
+#include "core/search/containedtext.h"
+#include "core/search/masks.h"
+#include "core/search/searchcriteria.h"
+#include "core/text/codepage.h"
 
 namespace quillon {
 

@@ -1,7 +1,6 @@
 #include "core/search/searchreport.h"
 
 #include <QDate>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -10,28 +9,25 @@ namespace quillon {
 
 namespace {
 
-std::size_t charCount(std::string_view s, const CodePage& codePage)
-{
+std::size_t charCount(std::string_view s, const CodePage& codePage) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < s.size(); i += codePage.charLength(s, i)) ++count;
     return count;
 }
 
-std::string shortDate(DateTime value, const LocaleFormat& format, const CodePage& codePage)
-{
+std::string shortDate(DateTime value, const LocaleFormat& format, const CodePage& codePage) {
     const DateTimeParts p = decodeDateTime(value);
-    return codePage.fromUnicode(format.locale().toString(QDate(p.year, p.month, p.day), format.shortDateFormat()));
+    return codePage.fromUnicode(
+        format.locale().toString(QDate(p.year, p.month, p.day), format.shortDateFormat()));
 }
 
-void padRight(std::string& line, std::string_view text, std::size_t width, const CodePage& codePage)
-{
+void padRight(std::string& line, std::string_view text, std::size_t width, const CodePage& codePage) {
     line += text;
     const std::size_t length = charCount(text, codePage);
     if (length < width) line.append(width - length, ' ');
 }
 
-void padLeft(std::string& line, std::string_view text, std::size_t width, const CodePage& codePage)
-{
+void padLeft(std::string& line, std::string_view text, std::size_t width, const CodePage& codePage) {
     const std::size_t length = charCount(text, codePage);
     if (length < width) line.append(width - length, ' ');
     line += text;
@@ -40,10 +36,9 @@ void padLeft(std::string& line, std::string_view text, std::size_t width, const 
 }  // namespace
 
 std::vector<std::string> SearchReport::lines(const SearchCriteria& criteria, std::string_view lookIn,
-                                             const std::vector<RowTexts>& rows, std::string_view volumesStatus,
-                                             std::string_view matchesStatus, const LocaleFormat& format,
-                                             const CodePage& codePage)
-{
+                                             const std::vector<RowTexts>& rows,
+                                             std::string_view volumesStatus, std::string_view matchesStatus,
+                                             const LocaleFormat& format, const CodePage& codePage) {
     std::vector<std::string> out;
     out.reserve(rows.size() + 12);
     out.push_back("Criteria: " + criteria.pattern);
@@ -69,14 +64,16 @@ std::vector<std::string> SearchReport::lines(const SearchCriteria& criteria, std
     if (!criteria.sizeOn || criteria.sizeSense == SizeSense::Unselected) {
         out.emplace_back("Size: None");
     } else {
-        out.push_back(std::string(criteria.sizeSense == SizeSense::AtLeast ? "Size: at least " : "Size: at most ") +
-                      std::to_string(criteria.sizeKB) + " KB");
+        out.push_back(
+            std::string(criteria.sizeSense == SizeSense::AtLeast ? "Size: at least " : "Size: at most ") +
+            std::to_string(criteria.sizeKB) + " KB");
     }
     out.emplace_back(kRule);
 
     std::array<std::size_t, kSearchColumnCount> width{};
     for (const RowTexts& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], charCount(row[c], codePage));
+        for (std::size_t c = 0; c < row.size(); ++c)
+            width[c] = std::max(width[c], charCount(row[c], codePage));
     }
     for (std::size_t& w : width) w += 3;
     for (const RowTexts& row : rows) {
@@ -95,8 +92,7 @@ std::vector<std::string> SearchReport::lines(const SearchCriteria& criteria, std
     return out;
 }
 
-std::string SearchReport::text(const std::vector<std::string>& lines)
-{
+std::string SearchReport::text(const std::vector<std::string>& lines) {
     std::string text;
     std::size_t size = 0;
     for (const std::string& line : lines) size += line.size() + 2;
@@ -108,8 +104,7 @@ std::string SearchReport::text(const std::vector<std::string>& lines)
     return text;
 }
 
-Status SearchReport::write(const std::string& path, const std::vector<std::string>& lines)
-{
+Status SearchReport::write(const std::string& path, const std::vector<std::string>& lines) {
     const auto fail = [&] { return Status::failure(withPath("Cannot create file %s", path)); };
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) return fail();

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "core/text/codepage.h"
-#include "core/text/localeformat.h"
-#include "core/search/searchcriteria.h"
-#include "core/lists/searchrow.h"
-#include "core/catalog/status.h"
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/catalog/status.h"
+#include "core/lists/searchrow.h"
+#include "core/search/searchcriteria.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
+
 namespace quillon {
 
-// The plain-text report of a search: the criteria as the controls show them when saving, the rows in the order
-// the view shows them in padded columns, and the two status texts. Texts are bytes of the code page.
+// The plain-text report of a search: the criteria as the controls show them when saving, the rows in the
+// order the view shows them in padded columns, and the two status texts. Texts are bytes of the code page.
 class SearchReport final {
 public:
     using RowTexts = std::array<std::string, kSearchColumnCount>;

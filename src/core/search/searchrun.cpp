@@ -12,37 +12,38 @@ constexpr unsigned kEntriesPerClockRead = 256;
 
 }  // namespace
 
-SearchScope SearchScope::selectedNode(const CatalogNode& node)
-{
+SearchScope SearchScope::selectedNode(const CatalogNode& node) {
     if (node.level() == 0) return allVolumes();
     return {Kind::Node, &node};
 }
 
-SearchScope SearchScope::volume(const Catalog& catalog, int index)
-{
+SearchScope SearchScope::volume(const Catalog& catalog, int index) {
     if (index < 0 || std::size_t(index) >= catalog.volumeCount()) return {};
     return {Kind::Node, catalog.root().child(std::size_t(index))};
 }
 
-SearchScope SearchScope::lookInEntry(const Catalog& catalog, int entry, const CatalogNode* selected)
-{
+SearchScope SearchScope::lookInEntry(const Catalog& catalog, int entry, const CatalogNode* selected) {
     if (entry == 0) return selected ? selectedNode(*selected) : SearchScope{};
     if (entry == 1) return allVolumes();
     if (entry >= 2) return volume(catalog, entry - 2);
     return {};
 }
 
-std::string volumesToSearchText(std::size_t count) { return std::to_string(count) + " Volumes to search"; }
-std::string catalogsText(std::size_t count) { return std::to_string(count) + " Catalogs"; }
-std::string matchesFoundText(std::size_t count) { return std::to_string(count) + " Matches found"; }
+std::string volumesToSearchText(std::size_t count) {
+    return std::to_string(count) + " Volumes to search";
+}
+std::string catalogsText(std::size_t count) {
+    return std::to_string(count) + " Catalogs";
+}
+std::string matchesFoundText(std::size_t count) {
+    return std::to_string(count) + " Matches found";
+}
 
-SearchRun::SearchRun(SearchEngine& engine, SearchHooks hooks) : m_engine(engine), m_hooks(std::move(hooks))
-{
+SearchRun::SearchRun(SearchEngine& engine, SearchHooks hooks) : m_engine(engine), m_hooks(std::move(hooks)) {
     if (m_hooks.batchSize == 0) m_hooks.batchSize = 1;
 }
 
-SearchOutcome SearchRun::run(const Catalog& catalog, const SearchScope& scope)
-{
+SearchOutcome SearchRun::run(const Catalog& catalog, const SearchScope& scope) {
     m_batch.clear();
     m_batch.reserve(m_hooks.batchSize);
     m_hitCount = 0;
@@ -68,8 +69,7 @@ SearchOutcome SearchRun::run(const Catalog& catalog, const SearchScope& scope)
     return outcome;
 }
 
-void SearchRun::searchAllVolumes(const Catalog& catalog)
-{
+void SearchRun::searchAllVolumes(const Catalog& catalog) {
     const std::size_t count = catalog.volumeCount();
     m_countingVolumes = true;
     for (std::size_t i = 0; i < count; ++i) {
@@ -88,8 +88,7 @@ void SearchRun::searchAllVolumes(const Catalog& catalog)
     }
 }
 
-void SearchRun::SearchNode(const CatalogNode& node)
-{
+void SearchRun::SearchNode(const CatalogNode& node) {
     m_place = &node;
     for (const TFileData& file : node.data().Files) {
         if (stopRequested()) {
@@ -112,29 +111,25 @@ void SearchRun::SearchNode(const CatalogNode& node)
     }
 }
 
-void SearchRun::addHit(const SearchRow& row)
-{
+void SearchRun::addHit(const SearchRow& row) {
     m_batch.push_back(row);
     ++m_hitCount;
     if (m_batch.size() >= m_hooks.batchSize) flushHits();
 }
 
-void SearchRun::tick()
-{
+void SearchRun::tick() {
     if (++m_sinceClock < kEntriesPerClockRead) return;
     m_sinceClock = 0;
     if (std::chrono::steady_clock::now() - m_lastProgress >= m_hooks.progressInterval) reportProgress();
 }
 
-void SearchRun::flushHits()
-{
+void SearchRun::flushHits() {
     if (m_batch.empty()) return;
     if (m_hooks.hits) m_hooks.hits(m_batch);
     m_batch.clear();
 }
 
-void SearchRun::reportProgress()
-{
+void SearchRun::reportProgress() {
     flushHits();
     if (m_hooks.progress) {
         SearchStatus status;

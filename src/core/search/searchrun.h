@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/catalog/catalog.h"
-#include "core/search/searchengine.h"
-#include "core/lists/searchrow.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/catalog/catalog.h"
+#include "core/lists/searchrow.h"
+#include "core/search/searchengine.h"
 
 namespace quillon {
 
@@ -24,13 +24,13 @@ struct SearchScope {
     static SearchScope allVolumes() { return {Kind::AllVolumes, nullptr}; }
     // The volume at the given position among the root's children; nothing when there is none.
     static SearchScope volume(const Catalog& catalog, int index);
-    // An entry of the "Look in:" list: 0 the selected node, 1 "My Catalogs", 2 and on the volumes in tree order;
-    // a negative entry (none selected) searches nothing.
+    // An entry of the "Look in:" list: 0 the selected node, 1 "My Catalogs", 2 and on the volumes in tree
+    // order; a negative entry (none selected) searches nothing.
     static SearchScope lookInEntry(const Catalog& catalog, int entry, const CatalogNode* selected);
 };
 
-// The status bar texts of a run: panel 0 (volumes) and panel 1 (the place being searched). An empty text leaves
-// its panel as it is.
+// The status bar texts of a run: panel 0 (volumes) and panel 1 (the place being searched). An empty text
+// leaves its panel as it is.
 struct SearchStatus {
     std::string volumes;
     std::string place;
@@ -44,7 +44,8 @@ struct SearchHooks {
     // Receives the hits found since the previous call, in walk order; the vector is reused afterwards.
     std::function<void(const std::vector<SearchRow>&)> hits;
     // Called when the run starts and then at most once per progressInterval, after the pending hits went out:
-    // the GUI repaints, shows the status and processes events (which may change the criteria or stop the run).
+    // the GUI repaints, shows the status and processes events (which may change the criteria or stop the
+    // run).
     std::function<void(const SearchStatus&)> progress;
     // Checked before every entry, folder and volume; true ends the run there.
     const std::atomic<bool>* stop = nullptr;
@@ -64,7 +65,8 @@ struct SearchOutcome {
 
 // One search run: walks the scope and tests every file and folder with the engine. A folder's files come
 // first, then each sub-folder's own row just before the rows from inside it; the node a walk starts at is
-// never a hit itself. The engine is read for every entry, so criteria set on it during progress apply at once.
+// never a hit itself. The engine is read for every entry, so criteria set on it during progress apply at
+// once.
 class SearchRun final {
 public:
     SearchRun(SearchEngine& engine, SearchHooks hooks);

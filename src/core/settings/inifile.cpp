@@ -1,29 +1,28 @@
 #include "core/settings/inifile.h"
 
-#include "core/text/codepage.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <cstdint>
 #include <limits>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-std::string_view trimBlanks(std::string_view s)
-{
+std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-bool equalsNoCaseAscii(std::string_view a, std::string_view b)
-{
+bool equalsNoCaseAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (CodePage::upperAscii(a[i]) != CodePage::upperAscii(b[i])) return false;
@@ -31,9 +30,13 @@ bool equalsNoCaseAscii(std::string_view a, std::string_view b)
     return true;
 }
 
-bool isQuote(char c) { return c == '"' || c == '\''; }
+bool isQuote(char c) {
+    return c == '"' || c == '\'';
+}
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool hasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // What a line is, read the way the profile functions read it.
 struct LineInfo {
@@ -42,8 +45,7 @@ struct LineInfo {
     std::size_t valueStart = 0;  // for a key: where the text after '=' begins
 };
 
-LineInfo classify(std::string_view line)
-{
+LineInfo classify(std::string_view line) {
     const std::string_view text = trimBlanks(line);
     if (text.empty() || text.front() == ';') return {};
     if (text.front() == '[') {
@@ -59,38 +61,33 @@ LineInfo classify(std::string_view line)
     return {LineInfo::Key, name, eq + 1};
 }
 
-std::string decodeValue(std::string_view raw)
-{
+std::string decodeValue(std::string_view raw) {
     std::string_view v = trimBlanks(raw);
     if (v.size() >= 2 && isQuote(v.front()) && v.back() == v.front()) v = v.substr(1, v.size() - 2);
     return std::string(v);
 }
 
 // A value that would lose blanks or a pair of quotes when read back is wrapped in one more pair of quotes.
-std::string encodeValue(std::string_view value)
-{
+std::string encodeValue(std::string_view value) {
     const bool losesBlanks = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
     const bool losesQuotes = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
     if (losesBlanks || losesQuotes) return '"' + std::string(value) + '"';
     return std::string(value);
 }
 
-bool isStorableSection(std::string_view section)
-{
+bool isStorableSection(std::string_view section) {
     return !hasLineBreak(section) && section.find(']') == std::string_view::npos &&
            trimBlanks(section) == section;
 }
 
-bool isStorableKey(std::string_view key)
-{
+bool isStorableKey(std::string_view key) {
     return !key.empty() && !hasLineBreak(key) && key.find('=') == std::string_view::npos &&
            key.front() != '[' && key.front() != ';' && trimBlanks(key) == key;
 }
 
 }  // namespace
 
-IniFile IniFile::fromText(std::string_view text)
-{
+IniFile IniFile::fromText(std::string_view text) {
     IniFile ini;
     bool styleFound = false;
     while (!text.empty()) {
@@ -114,8 +111,7 @@ IniFile IniFile::fromText(std::string_view text)
     return ini;
 }
 
-IniFile::LoadResult IniFile::load(const QString& path)
-{
+IniFile::LoadResult IniFile::load(const QString& path) {
     *this = IniFile();
     QFile file(path);
     if (!file.exists()) return LoadResult::Missing;
@@ -127,8 +123,7 @@ IniFile::LoadResult IniFile::load(const QString& path)
     return LoadResult::Read;
 }
 
-bool IniFile::save(const QString& path) const
-{
+bool IniFile::save(const QString& path) const {
     QSaveFile file(path);
     // Unbuffered, so a short write (a full disk, a size limit) shows in write()'s count: Qt 6.4's buffered
     // QSaveFile commits a file cut short when its flush writes only part of the data.
@@ -141,8 +136,7 @@ bool IniFile::save(const QString& path) const
     return file.commit();
 }
 
-std::string IniFile::text() const
-{
+std::string IniFile::text() const {
     std::string out;
     for (const Line& line : m_lines) {
         out += line.text;
@@ -151,8 +145,7 @@ std::string IniFile::text() const
     return out;
 }
 
-std::optional<std::size_t> IniFile::findSection(std::string_view section) const
-{
+std::optional<std::size_t> IniFile::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const LineInfo info = classify(m_lines[i].text);
         if (info.kind == LineInfo::Section && equalsNoCaseAscii(info.name, section)) return i;
@@ -160,16 +153,14 @@ std::optional<std::size_t> IniFile::findSection(std::string_view section) const
     return std::nullopt;
 }
 
-std::size_t IniFile::sectionEnd(std::size_t header) const
-{
+std::size_t IniFile::sectionEnd(std::size_t header) const {
     for (std::size_t i = header + 1; i < m_lines.size(); ++i) {
         if (classify(m_lines[i].text).kind == LineInfo::Section) return i;
     }
     return m_lines.size();
 }
 
-std::optional<std::size_t> IniFile::findKey(std::size_t header, std::string_view key) const
-{
+std::optional<std::size_t> IniFile::findKey(std::size_t header, std::string_view key) const {
     const std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const LineInfo info = classify(m_lines[i].text);
@@ -178,8 +169,7 @@ std::optional<std::size_t> IniFile::findKey(std::size_t header, std::string_view
     return std::nullopt;
 }
 
-std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const
-{
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
     const auto header = findSection(section);
     if (!header) return std::nullopt;
     const auto index = findKey(*header, key);
@@ -189,29 +179,25 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue) const
-{
+                                std::string_view defaultValue) const {
     auto v = value(section, key);
     return v ? std::move(*v) : std::string(defaultValue);
 }
 
-int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
-{
+int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const {
     const auto v = value(section, key);
     if (!v) return defaultValue;
     return parseInteger(*v).value_or(defaultValue);
 }
 
-bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
-{
+bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const {
     const auto v = value(section, key);
     if (!v) return defaultValue;
     const auto number = parseInteger(*v);
     return number ? *number != 0 : defaultValue;
 }
 
-std::optional<int> IniFile::parseInteger(std::string_view text)
-{
+std::optional<int> IniFile::parseInteger(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -247,15 +233,13 @@ std::optional<int> IniFile::parseInteger(std::string_view text)
     return int(negative ? -magnitude : magnitude);
 }
 
-void IniFile::insertLine(std::size_t at, std::string text)
-{
+void IniFile::insertLine(std::size_t at, std::string text) {
     // The line before the new one may be a last line without a line break.
     if (at > 0 && m_lines[at - 1].eol.empty()) m_lines[at - 1].eol = m_newline;
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{std::move(text), m_newline});
 }
 
-bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
-{
+bool IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     if (!isStorableSection(section) || !isStorableKey(key) || hasLineBreak(value)) return false;
     const std::string encoded = encodeValue(value);
 
@@ -286,13 +270,11 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
     return true;
 }
 
-bool IniFile::writeInteger(std::string_view section, std::string_view key, int value)
-{
+bool IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
     return writeString(section, key, std::to_string(value));
 }
 
-bool IniFile::writeBool(std::string_view section, std::string_view key, bool value)
-{
+bool IniFile::writeBool(std::string_view section, std::string_view key, bool value) {
     return writeString(section, key, value ? "1" : "0");
 }
 

@@ -1,8 +1,8 @@
 #include "core/settings/settings.h"
 
-#include "core/settings/inifile.h"
-
 #include <QFile>
+
+#include "core/settings/inifile.h"
 
 namespace quillon {
 
@@ -12,22 +12,21 @@ constexpr std::string_view kGeneral = "General";
 constexpr std::string_view kView = "View";
 
 // File-system paths are bytes in the file, converted the way Qt converts file names.
-QString pathFromBytes(const std::string& bytes)
-{
+QString pathFromBytes(const std::string& bytes) {
     return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
-std::string pathToBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string pathToBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 
-ViewStyle Settings::viewStyleFromNumber(int number)
-{
+ViewStyle Settings::viewStyleFromNumber(int number) {
     return number >= 0 && number <= 3 ? ViewStyle(number) : ViewStyle::Details;
 }
 
-bool Settings::load(const QString& path)
-{
+bool Settings::load(const QString& path) {
     const Settings defaults;
     IniFile ini;
     const bool read = ini.load(path) == IniFile::LoadResult::Read;
@@ -46,8 +45,7 @@ bool Settings::load(const QString& path)
     return read;
 }
 
-bool Settings::save(const QString& path) const
-{
+bool Settings::save(const QString& path) const {
     IniFile ini;
     // Rewriting a file we could not read would throw away its comments and other sections.
     if (ini.load(path) == IniFile::LoadResult::Unreadable) return false;

@@ -1,7 +1,6 @@
 #include "core/text/codepage.h"
 
 #include <QCollatorSortKey>
-
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -13,8 +12,7 @@ namespace quillon {
 
 namespace {
 
-QCollator makeCollator(const QLocale& locale)
-{
+QCollator makeCollator(const QLocale& locale) {
     QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseSensitive);
     collator.setNumericMode(false);
@@ -22,22 +20,26 @@ QCollator makeCollator(const QLocale& locale)
     return collator;
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Decodes the valid UTF-8 sequence of the given length at p.
-char32_t decodeUtf8(const unsigned char* p, std::size_t len)
-{
+char32_t decodeUtf8(const unsigned char* p, std::size_t len) {
     switch (len) {
-    case 2: return char32_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
-    case 3: return char32_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-    case 4:
-        return char32_t(((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
-    default: return p[0];
+        case 2:
+            return char32_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+        case 3:
+            return char32_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        case 4:
+            return char32_t(((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                            (p[3] & 0x3F));
+        default:
+            return p[0];
     }
 }
 
-std::size_t encodeUtf8(char32_t c, char* out)
-{
+std::size_t encodeUtf8(char32_t c, char* out) {
     if (c < 0x80) {
         out[0] = char(c);
         return 1;
@@ -60,8 +62,7 @@ std::size_t encodeUtf8(char32_t c, char* out)
     return 4;
 }
 
-std::shared_ptr<const CodePage>& activeSlot()
-{
+std::shared_ptr<const CodePage>& activeSlot() {
     static std::shared_ptr<const CodePage> active = std::make_shared<Utf8CodePage>();
     return active;
 }
@@ -70,20 +71,20 @@ std::shared_ptr<const CodePage>& activeSlot()
 
 CodePage::CodePage(const QLocale& collationLocale) : m_collator(makeCollator(collationLocale)) {}
 
-std::string CodePage::upperAscii(std::string_view s)
-{
+std::string CodePage::upperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = upperAscii(c);
     return out;
 }
 
-int CodePage::compare(std::string_view a, std::string_view b) const
-{
+int CodePage::compare(std::string_view a, std::string_view b) const {
     if (a == b) return 0;
     return m_collator.compare(toUnicode(a), toUnicode(b));
 }
 
-QCollatorSortKey CodePage::sortKey(std::string_view s) const { return m_collator.sortKey(toUnicode(s)); }
+QCollatorSortKey CodePage::sortKey(std::string_view s) const {
+    return m_collator.sortKey(toUnicode(s));
+}
 
 namespace {
 
@@ -93,8 +94,7 @@ constexpr int kPrintableCount = 95;  // 0x20 to 0x7E
 // Texts on which the ASCII keys must order as the collator does: every text of up to two characters, which
 // brings out any pair of letters sorted as one, then texts that put spaces, punctuation, digits and case
 // differences next to each other, among them the letter groups that some languages sort as one letter.
-std::vector<std::string> asciiCheckTexts()
-{
+std::vector<std::string> asciiCheckTexts() {
     std::vector<std::string> texts;
     texts.emplace_back();
     for (int a = 0; a < kPrintableCount; ++a) {
@@ -104,13 +104,16 @@ std::vector<std::string> asciiCheckTexts()
         }
     }
     static const char* const kTricky[] = {
-        "a-b", "ab", "a b", "a_b", "a.b", "a,b", "a'b", "a~b", "a  b", "a--b", "ab-", "ab ", "-ab", " ab", "_ab",
-        "co-op", "coop", "co op", "Co-op", "CO-OP", "coo", "cop", "file", "File", "FILE", "file1", "file10",
-        "file2", "file 2", "file-2", "file_2", "file.2", "File2", "aa", "Aa", "aA", "AA", "aaa", "AAA", "aab",
-        "aaz", "az", "ch", "Ch", "cH", "CH", "cha", "chz", "ci", "cz", "hz", "i", "c'h", "C'h", "c'H", "cs", "ccs",
-        "dz", "dzs", "ddzs", "ddz", "gy", "ggy", "ly", "lly", "ny", "nny", "sz", "ssz", "ty", "tty", "zs", "zzs",
-        "ll", "dd", "ff", "ng", "ph", "rh", "th", "dh", "gj", "rr", "sh", "xh", "zh", "lj", "nj", "dz", "ij",
-        "IJ", "ae", "AE", "oe", "ue", "ss", "SS", "v", "w", "vw", "wv", "y", "u", "x", "q", "o",
+        "a-b",  "ab",   "a b",  "a_b",   "a.b",    "a,b",   "a'b",    "a~b",    "a  b",   "a--b",   "ab-",
+        "ab ",  "-ab",  " ab",  "_ab",   "co-op",  "coop",  "co op",  "Co-op",  "CO-OP",  "coo",    "cop",
+        "file", "File", "FILE", "file1", "file10", "file2", "file 2", "file-2", "file_2", "file.2", "File2",
+        "aa",   "Aa",   "aA",   "AA",    "aaa",    "AAA",   "aab",    "aaz",    "az",     "ch",     "Ch",
+        "cH",   "CH",   "cha",  "chz",   "ci",     "cz",    "hz",     "i",      "c'h",    "C'h",    "c'H",
+        "cs",   "ccs",  "dz",   "dzs",   "ddzs",   "ddz",   "gy",     "ggy",    "ly",     "lly",    "ny",
+        "nny",  "sz",   "ssz",  "ty",    "tty",    "zs",    "zzs",    "ll",     "dd",     "ff",     "ng",
+        "ph",   "rh",   "th",   "dh",    "gj",     "rr",    "sh",     "xh",     "zh",     "lj",     "nj",
+        "dz",   "ij",   "IJ",   "ae",    "AE",     "oe",    "ue",     "ss",     "SS",     "v",      "w",
+        "vw",   "wv",   "y",    "u",     "x",      "q",     "o",
     };
     for (const char* t : kTricky) {
         const std::string s(t);
@@ -121,7 +124,8 @@ std::vector<std::string> asciiCheckTexts()
             texts.push_back(around + s + around);
         }
     }
-    // Mixed texts and near neighbours of each: one character's case changed, one character left out, one put in.
+    // Mixed texts and near neighbours of each: one character's case changed, one character left out, one put
+    // in.
     static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::mt19937 random(0x5eedu);
     auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
@@ -138,8 +142,10 @@ std::vector<std::string> asciiCheckTexts()
         texts.push_back(s);
         std::string flipped = s;
         char& c = flipped[std::size_t(pick(length))];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
         texts.push_back(std::move(flipped));
         texts.push_back(std::string(s).erase(std::size_t(pick(length)), 1));
         texts.push_back(std::string(s).insert(std::size_t(pick(length + 1)), 1, randomChar()));
@@ -149,26 +155,27 @@ std::vector<std::string> asciiCheckTexts()
 
 }  // namespace
 
-bool CodePage::isPrintableAscii(std::string_view s)
-{
+bool CodePage::isPrintableAscii(std::string_view s) {
     for (const char c : s) {
         if (c < 0x20 || c > 0x7E) return false;
     }
     return true;
 }
 
-bool CodePage::hasAsciiKeys() const
-{
+bool CodePage::hasAsciiKeys() const {
     std::call_once(m_asciiOnce, [this] { m_ascii = makeAsciiTables(); });
     return m_ascii.usable;
 }
 
-void CodePage::writeAsciiKey(std::string_view s, unsigned char* out) const { writeKey(m_ascii, s, out); }
+void CodePage::writeAsciiKey(std::string_view s, unsigned char* out) const {
+    writeKey(m_ascii, s, out);
+}
 
-std::uint64_t CodePage::asciiKeyChunk(std::string_view s, std::size_t offset) const
-{
+std::uint64_t CodePage::asciiKeyChunk(std::string_view s, std::size_t offset) const {
     const std::size_t n = s.size();
-    const auto at = [&](std::size_t i) { return std::size_t(static_cast<unsigned char>(s[i]) - kFirstPrintable); };
+    const auto at = [&](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(s[i]) - kFirstPrintable);
+    };
     std::uint64_t chunk = 0;
     if (offset + 8 <= n) {
         for (std::size_t p = offset; p < offset + 8; ++p) chunk = chunk << 8 | m_ascii.primary[at(p)];
@@ -185,18 +192,16 @@ std::uint64_t CodePage::asciiKeyChunk(std::string_view s, std::size_t offset) co
     return chunk;
 }
 
-void CodePage::writeKey(const AsciiTables& tables, std::string_view s, unsigned char* out)
-{
-    // The letters without their case first, then a byte below every rank, so that a text sorts before any longer
-    // text it starts, then the cases, which only decide between texts with the same letters.
+void CodePage::writeKey(const AsciiTables& tables, std::string_view s, unsigned char* out) {
+    // The letters without their case first, then a byte below every rank, so that a text sorts before any
+    // longer text it starts, then the cases, which only decide between texts with the same letters.
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n; ++i) out[i] = tables.primary[std::size_t(s[i] - kFirstPrintable)];
     out[n] = 0;
     for (std::size_t i = 0; i < n; ++i) out[n + 1 + i] = tables.tertiary[std::size_t(s[i] - kFirstPrintable)];
 }
 
-bool CodePage::firstAsciiKeyChunks(std::string_view s, std::uint64_t* chunks, std::size_t count) const
-{
+bool CodePage::firstAsciiKeyChunks(std::string_view s, std::uint64_t* chunks, std::size_t count) const {
     unsigned char key[64];
     const std::size_t wanted = std::min<std::size_t>(count, 8) * 8;
     const std::size_t n = s.size();
@@ -207,7 +212,8 @@ bool CodePage::firstAsciiKeyChunks(std::string_view s, std::uint64_t* chunks, st
         key[p] = m_ascii.primary[c];
     }
     for (std::size_t p = primaries; p < n; ++p) {
-        if (unsigned(static_cast<unsigned char>(s[p])) - kFirstPrintable >= unsigned(kPrintableCount)) return false;
+        if (unsigned(static_cast<unsigned char>(s[p])) - kFirstPrintable >= unsigned(kPrintableCount))
+            return false;
     }
     std::size_t p = primaries;
     if (p < wanted) key[p++] = 0;
@@ -222,20 +228,21 @@ bool CodePage::firstAsciiKeyChunks(std::string_view s, std::uint64_t* chunks, st
     return true;
 }
 
-CodePage::AsciiTables CodePage::makeAsciiTables() const
-{
+CodePage::AsciiTables CodePage::makeAsciiTables() const {
     AsciiTables tables;
     auto icuKey = [this](std::string_view s) { return sortKey(s); };
     std::vector<QCollatorSortKey> singleKeys;
     singleKeys.reserve(kPrintableCount);
-    for (int c = 0; c < kPrintableCount; ++c) singleKeys.push_back(icuKey(std::string(1, char(kFirstPrintable + c))));
+    for (int c = 0; c < kPrintableCount; ++c)
+        singleKeys.push_back(icuKey(std::string(1, char(kFirstPrintable + c))));
     std::vector<int> order(kPrintableCount);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return singleKeys[std::size_t(a)].compare(singleKeys[std::size_t(b)]) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return singleKeys[std::size_t(a)].compare(singleKeys[std::size_t(b)]) < 0;
+    });
 
-    // Neighbours x < y in that order differ in their letters, not only in case, exactly when x followed by the
-    // last character still sorts before y followed by the first.
+    // Neighbours x < y in that order differ in their letters, not only in case, exactly when x followed by
+    // the last character still sorts before y followed by the first.
     const char lowest = char(kFirstPrintable + order.front());
     const char highest = char(kFirstPrintable + order.back());
     unsigned char primary = 1;
@@ -287,15 +294,13 @@ CodePage::AsciiTables CodePage::makeAsciiTables() const
     return tables;
 }
 
-bool CodePage::equalsNoCase(std::string_view a, std::string_view b) const
-{
+bool CodePage::equalsNoCase(std::string_view a, std::string_view b) const {
     if (a.size() != b.size()) return false;
     if (a == b) return true;
     return upper(a) == upper(b);
 }
 
-std::size_t Utf8CodePage::charLength(std::string_view s, std::size_t pos) const
-{
+std::size_t Utf8CodePage::charLength(std::string_view s, std::size_t pos) const {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
     const std::size_t left = s.size() - pos;
     const unsigned char c = p[0];
@@ -319,8 +324,7 @@ std::size_t Utf8CodePage::charLength(std::string_view s, std::size_t pos) const
     return len;
 }
 
-std::string Utf8CodePage::upper(std::string_view s) const
-{
+std::string Utf8CodePage::upper(std::string_view s) const {
     std::string out(s);
     for (std::size_t i = 0; i < out.size();) {
         const auto c = static_cast<unsigned char>(out[i]);
@@ -345,16 +349,16 @@ std::string Utf8CodePage::upper(std::string_view s) const
     return out;
 }
 
-QString Utf8CodePage::toUnicode(std::string_view s) const
-{
+QString Utf8CodePage::toUnicode(std::string_view s) const {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-std::string Utf8CodePage::fromUnicode(const QString& s) const { return s.toStdString(); }
+std::string Utf8CodePage::fromUnicode(const QString& s) const {
+    return s.toStdString();
+}
 
 TableCodePage::TableCodePage(const QLocale& collationLocale, const std::array<char16_t, 128>& upperHalf)
-    : CodePage(collationLocale)
-{
+    : CodePage(collationLocale) {
     for (int i = 0; i < 128; ++i) m_toUnicode[i] = char16_t(i);
     for (int i = 0; i < 128; ++i) m_toUnicode[128 + i] = upperHalf[i];
     for (int i = 0; i < 256; ++i) {
@@ -370,22 +374,20 @@ TableCodePage::TableCodePage(const QLocale& collationLocale, const std::array<ch
     }
 }
 
-std::string TableCodePage::upper(std::string_view s) const
-{
+std::string TableCodePage::upper(std::string_view s) const {
     std::string out(s);
     for (char& c : out) c = char(m_upper[static_cast<unsigned char>(c)]);
     return out;
 }
 
-QString TableCodePage::toUnicode(std::string_view s) const
-{
+QString TableCodePage::toUnicode(std::string_view s) const {
     QString out(qsizetype(s.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < s.size(); ++i) out[qsizetype(i)] = QChar(m_toUnicode[static_cast<unsigned char>(s[i])]);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        out[qsizetype(i)] = QChar(m_toUnicode[static_cast<unsigned char>(s[i])]);
     return out;
 }
 
-std::string TableCodePage::fromUnicode(const QString& s) const
-{
+std::string TableCodePage::fromUnicode(const QString& s) const {
     std::string out;
     out.reserve(std::size_t(s.size()));
     for (const QChar ch : s) {
@@ -424,12 +426,12 @@ constexpr std::array<char16_t, 128> kWindows1252 = {
 
 constexpr std::array<char16_t, 128> kWindows1251 = [] {
     std::array<char16_t, 128> t = {
-        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
-        0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
-        0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-        0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
-        0x0458, 0x0405, 0x0455, 0x0457,
+        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+        0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+        0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
     };
     // 0xC0 to 0xFF: А to я in alphabetical order.
     for (int i = 0; i < 64; ++i) t[64 + i] = char16_t(0x0410 + i);
@@ -439,27 +441,25 @@ constexpr std::array<char16_t, 128> kWindows1251 = [] {
 }  // namespace
 
 Windows1252CodePage::Windows1252CodePage(const QLocale& collationLocale)
-    : TableCodePage(collationLocale, kWindows1252)
-{
-}
+    : TableCodePage(collationLocale, kWindows1252) {}
 
 Windows1251CodePage::Windows1251CodePage(const QLocale& collationLocale)
-    : TableCodePage(collationLocale, kWindows1251)
-{
+    : TableCodePage(collationLocale, kWindows1251) {}
+
+const CodePage& activeCodePage() {
+    return *activeSlot();
 }
 
-const CodePage& activeCodePage() { return *activeSlot(); }
-
-void setActiveCodePage(std::shared_ptr<const CodePage> codePage)
-{
+void setActiveCodePage(std::shared_ptr<const CodePage> codePage) {
     if (codePage) activeSlot() = std::move(codePage);
 }
 
-ScopedCodePage::ScopedCodePage(std::shared_ptr<const CodePage> codePage) : m_previous(activeSlot())
-{
+ScopedCodePage::ScopedCodePage(std::shared_ptr<const CodePage> codePage) : m_previous(activeSlot()) {
     setActiveCodePage(std::move(codePage));
 }
 
-ScopedCodePage::~ScopedCodePage() { activeSlot() = std::move(m_previous); }
+ScopedCodePage::~ScopedCodePage() {
+    activeSlot() = std::move(m_previous);
+}
 
 }  // namespace quillon

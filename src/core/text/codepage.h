@@ -3,10 +3,9 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
-
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,8 +26,9 @@ public:
 
     virtual std::string_view name() const = 0;
 
-    // Byte length of the character that starts at s[pos]: 1 for a single-byte character and for a byte that does
-    // not start a complete, valid multi-byte sequence. Never reaches past the end of s. pos must be < s.size().
+    // Byte length of the character that starts at s[pos]: 1 for a single-byte character and for a byte that
+    // does not start a complete, valid multi-byte sequence. Never reaches past the end of s. pos must be <
+    // s.size().
     virtual std::size_t charLength(std::string_view s, std::size_t pos) const = 0;
 
     // All letters upper-cased. The result has the same byte length as the input and characters stay at the
@@ -50,12 +50,13 @@ public:
     // Equality without regard to letter case (all letters).
     bool equalsNoCase(std::string_view a, std::string_view b) const;
 
-    // Byte keys for texts made only of printable ASCII (0x20 to 0x7E): compared as byte strings (shorter first
-    // on a common prefix) they sort exactly as the keys of sortKey() do, equal keys included, and they cost a
-    // fraction of a collation key to make and compare. The tables behind them are read from the collator on the
-    // first call and then checked against it on every one- and two-character text and a few thousand mixed
-    // texts; a collation that orders such texts in a way the keys cannot follow (letter pairs that sort as one
-    // letter, ignored punctuation, accent orders read backwards) fails the check and leaves them unusable.
+    // Byte keys for texts made only of printable ASCII (0x20 to 0x7E): compared as byte strings (shorter
+    // first on a common prefix) they sort exactly as the keys of sortKey() do, equal keys included, and they
+    // cost a fraction of a collation key to make and compare. The tables behind them are read from the
+    // collator on the first call and then checked against it on every one- and two-character text and a few
+    // thousand mixed texts; a collation that orders such texts in a way the keys cannot follow (letter pairs
+    // that sort as one letter, ignored punctuation, accent orders read backwards) fails the check and leaves
+    // them unusable.
     bool hasAsciiKeys() const;
     static bool isPrintableAscii(std::string_view s);
     // Length of the key of a text of n characters.
@@ -63,9 +64,9 @@ public:
     // Writes the key of s, asciiKeyLength(s.size()) bytes, to out. Only when hasAsciiKeys() and
     // isPrintableAscii(s).
     void writeAsciiKey(std::string_view s, unsigned char* out) const;
-    // Eight bytes of the key of s from offset on, the first in the high byte, zeros past the key's end. No key
-    // is the start of a longer one, so comparing these chunks in turn orders texts as their keys do, and two
-    // texts whose chunks agree up to the end of either key have equal keys. Only when hasAsciiKeys() and
+    // Eight bytes of the key of s from offset on, the first in the high byte, zeros past the key's end. No
+    // key is the start of a longer one, so comparing these chunks in turn orders texts as their keys do, and
+    // two texts whose chunks agree up to the end of either key have equal keys. Only when hasAsciiKeys() and
     // isPrintableAscii(s).
     std::uint64_t asciiKeyChunk(std::string_view s, std::size_t offset) const;
     // The first count chunks of the key of s (count at most 8), read in one pass over s, which also finds out

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QTimeZone>
-
 #include <cmath>
 #include <cstdio>
 
@@ -14,8 +13,7 @@ constexpr std::int64_t kMsecPerDay = 86'400'000;
 // Day 0 is 1899-12-30; 1970-01-01 is day 25,569.
 constexpr std::int64_t kDayZeroTo1970 = 25'569;
 
-qint64 dayZeroJulian()
-{
+qint64 dayZeroJulian() {
     static const qint64 julian = QDate(1899, 12, 30).toJulianDay();
     return julian;
 }
@@ -23,12 +21,12 @@ qint64 dayZeroJulian()
 // The calendar date of a day count, one conversion for year, month and day. Years from 1 on by whole-number
 // arithmetic on the proleptic Gregorian calendar (days since 1970 shifted to an era starting in March 0000),
 // which QDate also keeps; earlier dates, where QDate has no year 0, through QDate.
-void civilDate(std::int64_t days, DateTimeParts& p)
-{
+void civilDate(std::int64_t days, DateTimeParts& p) {
     const std::int64_t z = days - kDayZeroTo1970 + 719'468;
     const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
     const std::int64_t dayOfEra = z - era * 146'097;
-    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
     const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
     const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
@@ -44,17 +42,16 @@ void civilDate(std::int64_t days, DateTimeParts& p)
 
 }  // namespace
 
-DateTime encodeDateTime(const DateTimeParts& p)
-{
+DateTime encodeDateTime(const DateTimeParts& p) {
     const QDate date(p.year, p.month, p.day);
     const double days = double(date.toJulianDay() - dayZeroJulian());
-    const double time = (p.hour * 3'600'000.0 + p.minute * 60'000.0 + p.second * 1000.0 + p.msec) / kMsecPerDay;
+    const double time =
+        (p.hour * 3'600'000.0 + p.minute * 60'000.0 + p.second * 1000.0 + p.msec) / kMsecPerDay;
     // Day counts before day zero keep the time as a positive fraction of a negative whole day.
     return days >= 0 ? days + time : days - time;
 }
 
-void splitDateTime(DateTime value, std::int64_t& days, std::int64_t& msOfDay)
-{
+void splitDateTime(DateTime value, std::int64_t& days, std::int64_t& msOfDay) {
     if (!std::isfinite(value)) value = 0;
     if (std::fabs(value) < 1e9) {
         // The conversions do what std::trunc and std::llround do, without a library call each: ms + 0.5 can
@@ -75,8 +72,7 @@ void splitDateTime(DateTime value, std::int64_t& days, std::int64_t& msOfDay)
     }
 }
 
-DateTimeParts decodeDateTime(DateTime value)
-{
+DateTimeParts decodeDateTime(DateTime value) {
     DateTimeParts p;
     std::int64_t days = 0;
     std::int64_t msOfDay = 0;
@@ -89,8 +85,7 @@ DateTimeParts decodeDateTime(DateTime value)
     return p;
 }
 
-bool isValidDosDateTime(std::uint32_t dos)
-{
+bool isValidDosDateTime(std::uint32_t dos) {
     const int year = 1980 + int(dos >> 25);
     const int month = int((dos >> 21) & 0x0F);
     const int day = int((dos >> 16) & 0x1F);
@@ -100,8 +95,7 @@ bool isValidDosDateTime(std::uint32_t dos)
     return QDate::isValid(year, month, day) && hour < 24 && minute < 60 && second < 60;
 }
 
-DateTime dosToDateTime(std::uint32_t dos)
-{
+DateTime dosToDateTime(std::uint32_t dos) {
     DateTimeParts p;
     p.year = 1980 + int(dos >> 25);
     p.month = int((dos >> 21) & 0x0F);
@@ -112,41 +106,39 @@ DateTime dosToDateTime(std::uint32_t dos)
     return encodeDateTime(p);
 }
 
-std::uint32_t dateTimeToDos(DateTime value)
-{
+std::uint32_t dateTimeToDos(DateTime value) {
     constexpr std::uint32_t kFirst = (0u << 25) | (1u << 21) | (1u << 16);
     constexpr std::uint32_t kLast = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
     if (!std::isfinite(value)) return kFirst;
     const DateTimeParts p = decodeDateTime(value);
     if (p.year < 1980) return kFirst;
     if (p.year > 2107) return kLast;
-    return (std::uint32_t(p.year - 1980) << 25) | (std::uint32_t(p.month) << 21) | (std::uint32_t(p.day) << 16) |
-           (std::uint32_t(p.hour) << 11) | (std::uint32_t(p.minute) << 5) | std::uint32_t(p.second / 2);
+    return (std::uint32_t(p.year - 1980) << 25) | (std::uint32_t(p.month) << 21) |
+           (std::uint32_t(p.day) << 16) | (std::uint32_t(p.hour) << 11) | (std::uint32_t(p.minute) << 5) |
+           std::uint32_t(p.second / 2);
 }
 
-DateTime fromQDateTime(const QDateTime& value)
-{
+DateTime fromQDateTime(const QDateTime& value) {
     const QDateTime local = value.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();
     return encodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
 }
 
-QDateTime toQDateTime(DateTime value)
-{
+QDateTime toQDateTime(DateTime value) {
     const DateTimeParts p = decodeDateTime(value);
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 
-DateTime currentDateTime() { return fromQDateTime(QDateTime::currentDateTime()); }
+DateTime currentDateTime() {
+    return fromQDateTime(QDateTime::currentDateTime());
+}
 
-DateTime fromUnixTime(std::int64_t seconds, std::int64_t nanoseconds)
-{
+DateTime fromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
     return fromQDateTime(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1'000'000));
 }
 
-std::string isoText(DateTime value)
-{
+std::string isoText(DateTime value) {
     const DateTimeParts p = decodeDateTime(value);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,

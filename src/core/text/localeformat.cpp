@@ -1,8 +1,8 @@
 #include "core/text/localeformat.h"
 
-#include "core/text/textadvances.h"
-
 #include <utility>
+
+#include "core/text/textadvances.h"
 
 namespace quillon {
 
@@ -10,8 +10,7 @@ namespace {
 
 // Removes the time-zone field ("t", "tt", "ttt", "tttt") and the blank before it from a QLocale time format,
 // leaving quoted literal text alone.
-QString withoutTimeZone(const QString& format)
-{
+QString withoutTimeZone(const QString& format) {
     QString out;
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -32,18 +31,18 @@ QString withoutTimeZone(const QString& format)
 }
 
 // True when the format shows AM or PM, which makes "h" count hours 1 to 12. Quoted text does not count.
-bool showsAmPm(const QString& format)
-{
+bool showsAmPm(const QString& format) {
     bool quoted = false;
     for (const QChar c : format) {
-        if (c == u'\'') quoted = !quoted;
-        else if (!quoted && (c == u'a' || c == u'A')) return true;
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && (c == u'a' || c == u'A'))
+            return true;
     }
     return false;
 }
 
-void appendNumber(QString& out, int value, int width)
-{
+void appendNumber(QString& out, int value, int width) {
     char16_t digits[12];
     int count = 0;
     do {
@@ -54,8 +53,7 @@ void appendNumber(QString& out, int value, int width)
     while (count > 0) out += QChar(digits[--count]);
 }
 
-LocaleFormat& activeSlot()
-{
+LocaleFormat& activeSlot() {
     static LocaleFormat format;
     return format;
 }
@@ -64,13 +62,11 @@ LocaleFormat& activeSlot()
 
 LocaleFormat::LocaleFormat(const QLocale& locale)
     : LocaleFormat(locale, locale.dateFormat(QLocale::ShortFormat),
-                   withoutTimeZone(locale.timeFormat(QLocale::LongFormat)))
-{
-}
+                   withoutTimeZone(locale.timeFormat(QLocale::LongFormat))) {}
 
-LocaleFormat::LocaleFormat(const QLocale& locale, const QString& shortDateFormat, const QString& longTimeFormat)
-    : m_locale(locale), m_shortDate(shortDateFormat), m_longTime(longTimeFormat)
-{
+LocaleFormat::LocaleFormat(const QLocale& locale, const QString& shortDateFormat,
+                           const QString& longTimeFormat)
+    : m_locale(locale), m_shortDate(shortDateFormat), m_longTime(longTimeFormat) {
     m_locale.setNumberOptions(m_locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     m_plainDigits = m_locale.zeroDigit() == QStringLiteral("0");
     m_decimalPoint = m_locale.decimalPoint();
@@ -78,8 +74,8 @@ LocaleFormat::LocaleFormat(const QLocale& locale, const QString& shortDateFormat
     m_timeFields = compile(m_longTime, m_locale, false);
 }
 
-std::optional<LocaleFormat::Fields> LocaleFormat::compile(const QString& format, const QLocale& locale, bool date)
-{
+std::optional<LocaleFormat::Fields> LocaleFormat::compile(const QString& format, const QLocale& locale,
+                                                          bool date) {
     using Kind = Field::Kind;
     if (locale.zeroDigit() != QStringLiteral("0")) return std::nullopt;
     const bool twelveHours = !date && showsAmPm(format);
@@ -124,7 +120,8 @@ std::optional<LocaleFormat::Fields> LocaleFormat::compile(const QString& format,
         } else if (date && c == u'M' && (repeat == 3 || repeat == 4)) {
             std::vector<QString> names;
             for (int month = 1; month <= 12; ++month)
-                names.push_back(locale.monthName(month, repeat == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+                names.push_back(
+                    locale.monthName(month, repeat == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
             addField(Kind::MonthName, {}, {}, std::move(names));
         } else if (date && c == u'y' && (repeat == 2 || repeat == 4)) {
             addField(repeat == 2 ? Kind::Year2 : Kind::Year4);
@@ -157,38 +154,69 @@ std::optional<LocaleFormat::Fields> LocaleFormat::compile(const QString& format,
     return fields;
 }
 
-void LocaleFormat::append(QString& out, const Fields& fields, const DateTimeParts& parts)
-{
+void LocaleFormat::append(QString& out, const Fields& fields, const DateTimeParts& parts) {
     for (const Field& field : fields) append(out, field, parts);
 }
 
-void LocaleFormat::append(QString& out, const Field& field, const DateTimeParts& p)
-{
+void LocaleFormat::append(QString& out, const Field& field, const DateTimeParts& p) {
     using Kind = Field::Kind;
     const int hour12 = p.hour % 12 == 0 ? 12 : p.hour % 12;
     switch (field.kind) {
-    case Kind::Text: out += field.text; break;
-    case Kind::Day: appendNumber(out, p.day, 1); break;
-    case Kind::Day2: appendNumber(out, p.day, 2); break;
-    case Kind::Month: appendNumber(out, p.month, 1); break;
-    case Kind::Month2: appendNumber(out, p.month, 2); break;
-    case Kind::Year2: appendNumber(out, p.year % 100, 2); break;
-    case Kind::Year4: appendNumber(out, p.year, 4); break;
-    case Kind::Hour: appendNumber(out, p.hour, 1); break;
-    case Kind::Hour2: appendNumber(out, p.hour, 2); break;
-    case Kind::Hour12: appendNumber(out, hour12, 1); break;
-    case Kind::Hour12Two: appendNumber(out, hour12, 2); break;
-    case Kind::Minute: appendNumber(out, p.minute, 1); break;
-    case Kind::Minute2: appendNumber(out, p.minute, 2); break;
-    case Kind::Second: appendNumber(out, p.second, 1); break;
-    case Kind::Second2: appendNumber(out, p.second, 2); break;
-    case Kind::AmPm: out += p.hour < 12 ? field.text : field.pm; break;
-    case Kind::MonthName: out += field.names[std::size_t(p.month - 1)]; break;
+        case Kind::Text:
+            out += field.text;
+            break;
+        case Kind::Day:
+            appendNumber(out, p.day, 1);
+            break;
+        case Kind::Day2:
+            appendNumber(out, p.day, 2);
+            break;
+        case Kind::Month:
+            appendNumber(out, p.month, 1);
+            break;
+        case Kind::Month2:
+            appendNumber(out, p.month, 2);
+            break;
+        case Kind::Year2:
+            appendNumber(out, p.year % 100, 2);
+            break;
+        case Kind::Year4:
+            appendNumber(out, p.year, 4);
+            break;
+        case Kind::Hour:
+            appendNumber(out, p.hour, 1);
+            break;
+        case Kind::Hour2:
+            appendNumber(out, p.hour, 2);
+            break;
+        case Kind::Hour12:
+            appendNumber(out, hour12, 1);
+            break;
+        case Kind::Hour12Two:
+            appendNumber(out, hour12, 2);
+            break;
+        case Kind::Minute:
+            appendNumber(out, p.minute, 1);
+            break;
+        case Kind::Minute2:
+            appendNumber(out, p.minute, 2);
+            break;
+        case Kind::Second:
+            appendNumber(out, p.second, 1);
+            break;
+        case Kind::Second2:
+            appendNumber(out, p.second, 2);
+            break;
+        case Kind::AmPm:
+            out += p.hour < 12 ? field.text : field.pm;
+            break;
+        case Kind::MonthName:
+            out += field.names[std::size_t(p.month - 1)];
+            break;
     }
 }
 
-LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const
-{
+LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const {
     // Sizes below 1,000 MB need no thousands separator and are written from whole numbers: kb / 1024 is exact
     // in binary, so its thousandths round up above half and down below it. A value exactly halfway is left to
     // QLocale, and so is any locale whose digits are not 0-9.
@@ -215,30 +243,28 @@ LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const
     return figures;
 }
 
-QString LocaleFormat::sizeText(std::int64_t kb) const
-{
+QString LocaleFormat::sizeText(std::int64_t kb) const {
     const SizeFigures figures = sizeFigures(kb);
     QString text;
     switch (figures.kind) {
-    case SizeFigures::Kind::Kilobytes:
-        appendNumber(text, figures.whole, 1);
-        text += QStringLiteral(" KB");
-        return text;
-    case SizeFigures::Kind::Megabytes:
-        appendNumber(text, figures.whole, 1);
-        text += m_decimalPoint;
-        appendNumber(text, figures.thousandths, 3);
-        text += QStringLiteral(" MB");
-        return text;
-    case SizeFigures::Kind::Other:
-        break;
+        case SizeFigures::Kind::Kilobytes:
+            appendNumber(text, figures.whole, 1);
+            text += QStringLiteral(" KB");
+            return text;
+        case SizeFigures::Kind::Megabytes:
+            appendNumber(text, figures.whole, 1);
+            text += m_decimalPoint;
+            appendNumber(text, figures.thousandths, 3);
+            text += QStringLiteral(" MB");
+            return text;
+        case SizeFigures::Kind::Other:
+            break;
     }
     if (kb <= 999) return m_locale.toString(qlonglong(kb)) + QStringLiteral(" KB");
     return m_locale.toString(double(kb) / 1024.0, 'f', 3) + QStringLiteral(" MB");
 }
 
-void LocaleFormat::appendDate(QString& out, const DateTimeParts& p) const
-{
+void LocaleFormat::appendDate(QString& out, const DateTimeParts& p) const {
     // Four-digit years only: QLocale pads and signs other years in ways the fields do not copy.
     if (m_dateFields && p.year >= 1000 && p.year <= 9999)
         append(out, *m_dateFields, p);
@@ -246,16 +272,14 @@ void LocaleFormat::appendDate(QString& out, const DateTimeParts& p) const
         out += m_locale.toString(QDate(p.year, p.month, p.day), m_shortDate);
 }
 
-void LocaleFormat::appendTime(QString& out, const DateTimeParts& p) const
-{
+void LocaleFormat::appendTime(QString& out, const DateTimeParts& p) const {
     if (m_timeFields)
         append(out, *m_timeFields, p);
     else
         out += m_locale.toString(QTime(p.hour, p.minute, p.second, p.msec), m_longTime);
 }
 
-QString LocaleFormat::dateText(DateTime value) const
-{
+QString LocaleFormat::dateText(DateTime value) const {
     const DateTimeParts p = decodeDateTime(value);
     QString text;
     text.reserve(24);
@@ -268,12 +292,9 @@ QString LocaleFormat::dateText(DateTime value) const
 }
 
 LocaleFormat::Advances::Advances(const LocaleFormat& format, TextAdvances& advances)
-    : m_format(format), m_advances(advances)
-{
-}
+    : m_format(format), m_advances(advances) {}
 
-void LocaleFormat::Advances::sumNumbers()
-{
+void LocaleFormat::Advances::sumNumbers() {
     if (m_numbersSummed) return;
     m_numbersSummed = true;
     std::array<double, 10> digit{};
@@ -288,15 +309,13 @@ void LocaleFormat::Advances::sumNumbers()
     m_decimalPoint = m_advances.sum(m_format.m_decimalPoint);
 }
 
-double LocaleFormat::Advances::fieldSum(const Field& field, const DateTimeParts& p)
-{
+double LocaleFormat::Advances::fieldSum(const Field& field, const DateTimeParts& p) {
     QString text;
     append(text, field, p);
     return m_advances.sum(text);
 }
 
-void LocaleFormat::Advances::sumDateFields()
-{
+void LocaleFormat::Advances::sumDateFields() {
     using Kind = Field::Kind;
     if (m_datesSummed) return;
     m_datesSummed = true;
@@ -307,30 +326,29 @@ void LocaleFormat::Advances::sumDateFields()
         for (const Field& field : *m_format.m_dateFields) {
             DateTimeParts p;
             switch (field.kind) {
-            case Kind::Day:
-            case Kind::Day2:
-                for (p.day = 1; p.day <= 31; ++p.day)
-                    m_day[std::size_t(p.day)] += fieldSum(field, p);
-                break;
-            case Kind::Month:
-            case Kind::Month2:
-            case Kind::MonthName:
-                for (p.month = 1; p.month <= 12; ++p.month)
-                    m_month[std::size_t(p.month)] += fieldSum(field, p);
-                break;
-            case Kind::Year2:
-                for (std::size_t n = 0; n < 100; ++n) m_yearOfCentury[n] += m_twoDigits[n];
-                break;
-            case Kind::Year4:
-                // Years 1000 to 9999: the century and the year of the century, two digits each.
-                for (std::size_t n = 0; n < 100; ++n) {
-                    m_century[n] += m_twoDigits[n];
-                    m_yearOfCentury[n] += m_twoDigits[n];
-                }
-                break;
-            default:
-                m_dateText += fieldSum(field, p);
-                break;
+                case Kind::Day:
+                case Kind::Day2:
+                    for (p.day = 1; p.day <= 31; ++p.day) m_day[std::size_t(p.day)] += fieldSum(field, p);
+                    break;
+                case Kind::Month:
+                case Kind::Month2:
+                case Kind::MonthName:
+                    for (p.month = 1; p.month <= 12; ++p.month)
+                        m_month[std::size_t(p.month)] += fieldSum(field, p);
+                    break;
+                case Kind::Year2:
+                    for (std::size_t n = 0; n < 100; ++n) m_yearOfCentury[n] += m_twoDigits[n];
+                    break;
+                case Kind::Year4:
+                    // Years 1000 to 9999: the century and the year of the century, two digits each.
+                    for (std::size_t n = 0; n < 100; ++n) {
+                        m_century[n] += m_twoDigits[n];
+                        m_yearOfCentury[n] += m_twoDigits[n];
+                    }
+                    break;
+                default:
+                    m_dateText += fieldSum(field, p);
+                    break;
             }
         }
     }
@@ -338,50 +356,47 @@ void LocaleFormat::Advances::sumDateFields()
         for (const Field& field : *m_format.m_timeFields) {
             DateTimeParts p;
             switch (field.kind) {
-            case Kind::Hour:
-            case Kind::Hour2:
-            case Kind::Hour12:
-            case Kind::Hour12Two:
-            case Kind::AmPm:
-                for (p.hour = 0; p.hour < 24; ++p.hour)
-                    m_hour[std::size_t(p.hour)] += fieldSum(field, p);
-                break;
-            case Kind::Minute:
-            case Kind::Minute2:
-                for (p.minute = 0; p.minute < 60; ++p.minute)
-                    m_minute[std::size_t(p.minute)] += fieldSum(field, p);
-                break;
-            case Kind::Second:
-            case Kind::Second2:
-                for (p.second = 0; p.second < 60; ++p.second)
-                    m_second[std::size_t(p.second)] += fieldSum(field, p);
-                break;
-            default:
-                m_timeText += fieldSum(field, p);
-                break;
+                case Kind::Hour:
+                case Kind::Hour2:
+                case Kind::Hour12:
+                case Kind::Hour12Two:
+                case Kind::AmPm:
+                    for (p.hour = 0; p.hour < 24; ++p.hour) m_hour[std::size_t(p.hour)] += fieldSum(field, p);
+                    break;
+                case Kind::Minute:
+                case Kind::Minute2:
+                    for (p.minute = 0; p.minute < 60; ++p.minute)
+                        m_minute[std::size_t(p.minute)] += fieldSum(field, p);
+                    break;
+                case Kind::Second:
+                case Kind::Second2:
+                    for (p.second = 0; p.second < 60; ++p.second)
+                        m_second[std::size_t(p.second)] += fieldSum(field, p);
+                    break;
+                default:
+                    m_timeText += fieldSum(field, p);
+                    break;
             }
         }
     }
 }
 
-double LocaleFormat::Advances::sizeText(std::int64_t kb)
-{
+double LocaleFormat::Advances::sizeText(std::int64_t kb) {
     sumNumbers();
     const SizeFigures figures = m_format.sizeFigures(kb);
     switch (figures.kind) {
-    case SizeFigures::Kind::Kilobytes:
-        return m_number[std::size_t(figures.whole)] + m_kbSuffix;
-    case SizeFigures::Kind::Megabytes:
-        return m_number[std::size_t(figures.whole)] + m_decimalPoint + m_threeDigits[std::size_t(figures.thousandths)] +
-               m_mbSuffix;
-    case SizeFigures::Kind::Other:
-        break;
+        case SizeFigures::Kind::Kilobytes:
+            return m_number[std::size_t(figures.whole)] + m_kbSuffix;
+        case SizeFigures::Kind::Megabytes:
+            return m_number[std::size_t(figures.whole)] + m_decimalPoint +
+                   m_threeDigits[std::size_t(figures.thousandths)] + m_mbSuffix;
+        case SizeFigures::Kind::Other:
+            break;
     }
     return m_advances.sum(m_format.sizeText(kb));
 }
 
-double LocaleFormat::Advances::dateSum(const DateTimeParts& p)
-{
+double LocaleFormat::Advances::dateSum(const DateTimeParts& p) {
     if (m_format.m_dateFields && p.year >= 1000 && p.year <= 9999)
         return m_dateText + m_day[std::size_t(p.day)] + m_month[std::size_t(p.month)] +
                m_century[std::size_t(p.year / 100)] + m_yearOfCentury[std::size_t(p.year % 100)];
@@ -390,8 +405,7 @@ double LocaleFormat::Advances::dateSum(const DateTimeParts& p)
     return m_advances.sum(date);
 }
 
-double LocaleFormat::Advances::dateText(DateTime value)
-{
+double LocaleFormat::Advances::dateText(DateTime value) {
     sumDateFields();
     // The calendar date costs more than the rest of the sum; the files of a folder share few days.
     std::int64_t days = 0;
@@ -406,16 +420,20 @@ double LocaleFormat::Advances::dateText(DateTime value)
     const double sum = slot.sum + m_blank;
     if (m_format.m_timeFields) {
         const auto ms = int(msOfDay);
-        return sum + m_timeText + m_hour[std::size_t(ms / 3'600'000)] + m_minute[std::size_t(ms / 60'000 % 60)] +
-               m_second[std::size_t(ms / 1000 % 60)];
+        return sum + m_timeText + m_hour[std::size_t(ms / 3'600'000)] +
+               m_minute[std::size_t(ms / 60'000 % 60)] + m_second[std::size_t(ms / 1000 % 60)];
     }
     QString time;
     m_format.appendTime(time, decodeDateTime(value));
     return sum + m_advances.sum(time);
 }
 
-const LocaleFormat& activeLocaleFormat() { return activeSlot(); }
+const LocaleFormat& activeLocaleFormat() {
+    return activeSlot();
+}
 
-void setActiveLocaleFormat(const LocaleFormat& format) { activeSlot() = format; }
+void setActiveLocaleFormat(const LocaleFormat& format) {
+    activeSlot() = format;
+}
 
 }  // namespace quillon

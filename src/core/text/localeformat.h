@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/text/datetime.h"
-
 #include <QLocale>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "core/text/datetime.h"
 
 namespace quillon {
 
@@ -43,8 +42,23 @@ private:
     // days, time zones, milliseconds or digits other than 0-9 is left to QLocale.
     struct Field {
         enum class Kind : std::uint8_t {
-            Text, Day, Day2, Month, Month2, Year2, Year4, Hour, Hour2, Hour12, Hour12Two, Minute, Minute2,
-            Second, Second2, AmPm, MonthName
+            Text,
+            Day,
+            Day2,
+            Month,
+            Month2,
+            Year2,
+            Year4,
+            Hour,
+            Hour2,
+            Hour12,
+            Hour12Two,
+            Minute,
+            Minute2,
+            Second,
+            Second2,
+            AmPm,
+            MonthName
         };
         Kind kind = Kind::Text;
         QString text;  // the literal text, or the AM text of an AM/PM field
@@ -57,8 +71,7 @@ private:
     static void append(QString& out, const Field& field, const DateTimeParts& p);
     void appendDate(QString& out, const DateTimeParts& p) const;
     void appendTime(QString& out, const DateTimeParts& p) const;
-    static bool showsTime(const DateTimeParts& p)
-    {
+    static bool showsTime(const DateTimeParts& p) {
         return p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0;
     }
 
@@ -92,8 +105,8 @@ private:
     // Sums of 0 to 999 without leading zeros and with them to two and three digits, of the decimal point and
     // of the units; made on the first size or date.
     void sumNumbers();
-    // Sums of the date and time fields' texts by the one value each field shows (day, month, year, hour, minute
-    // or second); made on the first date.
+    // Sums of the date and time fields' texts by the one value each field shows (day, month, year, hour,
+    // minute or second); made on the first date.
     void sumDateFields();
     double fieldSum(const Field& field, const DateTimeParts& p);
     double dateSum(const DateTimeParts& p);

@@ -1,25 +1,23 @@
 #include "core/text/textadvances.h"
 
-#include "core/text/codepage.h"
-
 #include <QChar>
-
 #include <cmath>
-
 #include <utility>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
-TextAdvances::TextAdvances(Measure measure) : m_measure(std::move(measure)) { m_ascii.fill(-1.0f); }
+TextAdvances::TextAdvances(Measure measure) : m_measure(std::move(measure)) {
+    m_ascii.fill(-1.0f);
+}
 
-double TextAdvances::measureAscii(char16_t u)
-{
+double TextAdvances::measureAscii(char16_t u) {
     m_ascii[u] = m_measure(u);
     return m_ascii[u];
 }
 
-void TextAdvances::measurePrintable()
-{
+void TextAdvances::measurePrintable() {
     m_printableInTicks = true;
     for (char16_t u = 0x20; u <= 0x7E; ++u) {
         m_printable[u] = unit(u);
@@ -33,8 +31,7 @@ void TextAdvances::measurePrintable()
     m_printableMeasured = true;
 }
 
-double TextAdvances::other(char16_t u)
-{
+double TextAdvances::other(char16_t u) {
     if (QChar::isSurrogate(u)) return kUnknown;
     if (m_others.empty()) m_others.assign(0x10000, -1.0f);
     float& advance = m_others[u];
@@ -42,15 +39,13 @@ double TextAdvances::other(char16_t u)
     return advance;
 }
 
-double TextAdvances::sum(QStringView text)
-{
+double TextAdvances::sum(QStringView text) {
     double total = 0;
     for (const QChar ch : text) total += unit(ch.unicode());
     return total;
 }
 
-double TextAdvances::sum(std::string_view bytes, const CodePage& codePage)
-{
+double TextAdvances::sum(std::string_view bytes, const CodePage& codePage) {
     double total = 0;
     if (sumPrintableAscii(bytes, total)) return total;
     return sum(codePage.toUnicode(bytes));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringView>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +13,10 @@ namespace quillon {
 
 class CodePage;
 
-// The advance of each UTF-16 code unit in one font, asked for once per unit, so that the width of a text can be
-// estimated as the sum of its units' advances without laying the text out. The sum leaves kerning and shaping
-// out. A surrogate makes the sum infinite: a character outside the basic plane has no advance of its own here,
-// so such a text always counts as one of the widest.
+// The advance of each UTF-16 code unit in one font, asked for once per unit, so that the width of a text can
+// be estimated as the sum of its units' advances without laying the text out. The sum leaves kerning and
+// shaping out. A surrogate makes the sum infinite: a character outside the basic plane has no advance of its
+// own here, so such a text always counts as one of the widest.
 class TextAdvances final {
 public:
     using Measure = std::function<float(char16_t unit)>;
@@ -26,8 +25,7 @@ public:
 
     explicit TextAdvances(Measure measure);
 
-    double unit(char16_t u)
-    {
+    double unit(char16_t u) {
         if (u < m_ascii.size()) {
             const float advance = m_ascii[u];
             return advance >= 0 ? advance : measureAscii(u);
@@ -37,13 +35,12 @@ public:
 
     // The sum over the units of text.
     double sum(QStringView text);
-    // The sum over the characters of bytes in the code page, as over codePage.toUnicode(bytes). Printable ASCII
-    // is the same character in every code page, so such texts are summed straight from their bytes.
+    // The sum over the characters of bytes in the code page, as over codePage.toUnicode(bytes). Printable
+    // ASCII is the same character in every code page, so such texts are summed straight from their bytes.
     double sum(std::string_view bytes, const CodePage& codePage);
     // The sum over bytes made only of printable ASCII (0x20 to 0x7E) into sum; false when there is any other
     // byte, and then sum means nothing.
-    bool sumPrintableAscii(std::string_view bytes, double& sum)
-    {
+    bool sumPrintableAscii(std::string_view bytes, double& sum) {
         if (!m_printableMeasured) measurePrintable();
         const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
@@ -55,7 +52,8 @@ public:
             // Whole ticks add up exactly and without waiting on one another: four sums side by side.
             std::int64_t sums[4] = {};
             for (; i + 4 <= size; i += 4) {
-                anyOutside |= outside(byte[i]) | outside(byte[i + 1]) | outside(byte[i + 2]) | outside(byte[i + 3]);
+                anyOutside |=
+                    outside(byte[i]) | outside(byte[i + 1]) | outside(byte[i + 2]) | outside(byte[i + 3]);
                 sums[0] += m_printableTicks[byte[i]];
                 sums[1] += m_printableTicks[byte[i + 1]];
                 sums[2] += m_printableTicks[byte[i + 2]];

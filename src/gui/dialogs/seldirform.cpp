@@ -16,10 +16,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "gui/lists/catalogtreemodel.h"
-#include "core/text/codepage.h"
-#include "gui/messages/messageboxes.h"
 #include "core/settings/settings.h"
+#include "core/text/codepage.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/messages/messageboxes.h"
 
 namespace quillon {
 

@@ -35,7 +35,9 @@ void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vect
         [&](const ContentsRow& row) { return advances.sum(row.name(), codePage); },
         [&](const ContentsRow& row) { return sizeTextAdvance(row, format, subDir); },
         [&](const ContentsRow& row) { return format.dateText(row.date()); },
-        [&](const ContentsRow& row) { return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0; });
+        [&](const ContentsRow& row) {
+            return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0;
+        });
     static_assert(NameColumn == 0 && SizeColumn == 1 && ModifiedColumn == 2 && MediaColumn == 3 &&
                   ColumnCount == 4);
 }

@@ -3,18 +3,18 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QListView>
 #include <QTableView>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
 
-#include "gui/columnsizing/celltexts.h"
 #include "core/text/textadvances.h"
+#include "gui/columnsizing/celltexts.h"
 
 namespace quillon {
 
@@ -48,8 +48,8 @@ static_assert(std::size_t(kMeasureAllRows) >= kMeasuredCandidates);
 
 // The width of the widest display text of a column. In a long list every text is estimated from the sum of
 // its characters' advances (measured once per character, and summed by the model from its records where it
-// can), sums, and the widest estimates are measured exactly. Kerning and shaping move a width by a pixel or two
-// at most, so the widest text is among them; should a font kern some text wider than the sum of its
+// can), sums, and the widest estimates are measured exactly. Kerning and shaping move a width by a pixel or
+// two at most, so the widest text is among them; should a font kern some text wider than the sum of its
 // characters, its column comes out that pixel or two narrower.
 int widestText(const QAbstractItemModel& model, int column, const QFontMetrics& metrics,
                const std::vector<double>& sums) {
@@ -67,7 +67,8 @@ int widestText(const QAbstractItemModel& model, int column, const QFontMetrics& 
     // estimates. Once an estimate is too far below the widest text measured for kerning to make up the
     // difference, no text after it can be wider: so a text of the widest estimate is measured first, and only
     // the estimates that could still make a wider text are gathered. Texts with one and the same estimate
-    // (sizes and dates whose digits are all as wide) differ by kerning alone: a few of them stand for the rest.
+    // (sizes and dates whose digits are all as wide) differ by kerning alone: a few of them stand for the
+    // rest.
     auto outOfReach = [](double estimate, int width) {
         return estimate + kKerningSlack + estimate / 16 < width;
     };
@@ -88,8 +89,8 @@ int widestText(const QAbstractItemModel& model, int column, const QFontMetrics& 
     // each (sizes and dates): those are gathered an estimate a pass over the rows, widest first, which
     // each pass also finds the next of, until the candidates are made up; should that take more than a few
     // passes, the widest candidates are picked out and put in order instead.
-    const auto inReach = std::size_t(std::count_if(sums.begin(), sums.end(),
-                                                   [&](double sum) { return !outOfReach(sum, widest); }));
+    const auto inReach = std::size_t(
+        std::count_if(sums.begin(), sums.end(), [&](double sum) { return !outOfReach(sum, widest); }));
     bool gathered = false;
     if (inReach > kGatheredAtOnce) {
         double estimate = sums[std::size_t(first)];
@@ -120,7 +121,8 @@ int widestText(const QAbstractItemModel& model, int column, const QFontMetrics& 
         auto before = [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
             return a.first > b.first || (a.first == b.first && a.second < b.second);
         };
-        const auto top = candidates.begin() + std::ptrdiff_t(std::min(candidates.size(), kMeasuredCandidates));
+        const auto top =
+            candidates.begin() + std::ptrdiff_t(std::min(candidates.size(), kMeasuredCandidates));
         std::nth_element(candidates.begin(), top, candidates.end(), before);
         std::sort(candidates.begin(), top, before);
         for (auto c = candidates.begin(); c != top; ++c) {
@@ -307,7 +309,8 @@ void ItemListView::adjustColumns() {
     // Estimates of every text of a long list (see widestText).
     std::vector<std::vector<double>> sums(static_cast<std::size_t>(columns));
     if (rows > kMeasureAllRows) {
-        TextAdvances advances([&](char16_t unit) { return float(unitMetrics.horizontalAdvance(QChar(unit))); });
+        TextAdvances advances(
+            [&](char16_t unit) { return float(unitMetrics.horizontalAdvance(QChar(unit))); });
         if (const auto* cells = dynamic_cast<const CellTexts*>(model)) {
             cells->columnAdvances(advances, sums);
         } else {

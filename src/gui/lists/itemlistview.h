@@ -13,8 +13,8 @@ class QTableView;
 namespace quillon {
 
 // One list shown in four styles over one model: a QListView for large icons, small icons and list, a
-// table without grid or row numbers for details. Both views share the model and its selection, so switching styles keeps the rows,
-// the selection and the current row.
+// table without grid or row numbers for details. Both views share the model and its selection, so switching
+// styles keeps the rows, the selection and the current row.
 class ItemListView final : public QStackedWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemListView)

@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gui/columnsizing/celltexts.h"
-#include "gui/resources/imagelists.h"
 #include "core/lists/rowsort.h"
 #include "core/text/localeformat.h"
 #include "core/text/textadvances.h"
+#include "gui/columnsizing/celltexts.h"
+#include "gui/resources/imagelists.h"
 
 namespace quillon {
 
@@ -21,8 +21,8 @@ inline const void* rowKey(const ContentsRow& row) {
 inline const void* rowKey(const SearchRow& row) {
     return row.file ? static_cast<const void*>(row.file) : row.folder;
 }
-// The advance sum of a row's size text: its file's size, the total that Space put in, or "[SUB-DIR]" (whose sum
-// is subDir).
+// The advance sum of a row's size text: its file's size, the total that Space put in, or "[SUB-DIR]" (whose
+// sum is subDir).
 template <class Row>
 double sizeTextAdvance(const Row& row, LocaleFormat::Advances& format, double subDir) {
     if (row.file) return format.sizeText(row.file->SizeKB);
@@ -167,7 +167,8 @@ private:
         for (const QModelIndex& index : before) keys.push_back(rowKey(m_rows[std::size_t(index.row())]));
         order(m_rows);
         if (!before.isEmpty()) {
-            // Only the few rows that persistent indexes refer to are looked for, in one pass over the new order.
+            // Only the few rows that persistent indexes refer to are looked for, in one pass over the new
+            // order.
             std::unordered_map<const void*, int> rowOf;
             for (const void* key : keys) rowOf.emplace(key, -1);
             for (std::size_t i = 0; i < m_rows.size(); ++i) {

@@ -24,7 +24,8 @@ QString SearchResultsModel::text(const SearchRow& row, int column) const {
     }
 }
 
-void SearchResultsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
+void SearchResultsModel::columnAdvances(TextAdvances& advances,
+                                        std::vector<std::vector<double>>& sums) const {
     const CodePage& codePage = activeCodePage();
     LocaleFormat::Advances format(activeLocaleFormat(), advances);
     const double subDir = advances.sum(kSubDirText, codePage);
@@ -35,7 +36,9 @@ void SearchResultsModel::columnAdvances(TextAdvances& advances, std::vector<std:
         [&](const SearchRow& row) { return pathTextAdvance(row, advances, codePage); },
         [&](const SearchRow& row) { return sizeTextAdvance(row, format, subDir); },
         [&](const SearchRow& row) { return format.dateText(row.date()); },
-        [&](const SearchRow& row) { return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0; });
+        [&](const SearchRow& row) {
+            return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0;
+        });
     static_assert(kNameColumn == 0 && kVolumeColumn == 1 && kPathColumn == 2 && kSizeColumn == 3 &&
                   kModifiedColumn == 4 && kMediaColumn == 5 && kSearchColumnCount == 6);
 }

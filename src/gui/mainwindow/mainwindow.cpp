@@ -24,25 +24,25 @@
 #include <future>
 #include <memory>
 
-#include "gui/dialogs/aboutbox.h"
 #include "core/catalog/catalogloader.h"
-#include "gui/lists/catalogtreemodel.h"
+#include "core/catalog/nodepath.h"
+#include "core/catalog/volumename.h"
+#include "core/cataloging/volumecataloger.h"
 #include "core/text/codepage.h"
+#include "gui/dialogs/aboutbox.h"
+#include "gui/dialogs/loadform.h"
+#include "gui/dialogs/preferences.h"
+#include "gui/dialogs/seldirform.h"
+#include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
+#include "gui/mainwindow/pathcombobox.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "gui/messages/widgetmessageboxes.h"
 #include "gui/resources/icons.h"
 #include "gui/resources/imagelists.h"
-#include "gui/lists/itemlistview.h"
-#include "gui/dialogs/loadform.h"
-#include "core/catalog/nodepath.h"
-#include "gui/mainwindow/pathcombobox.h"
-#include "gui/dialogs/preferences.h"
-#include "gui/mainwindow/quillonactions.h"
 #include "gui/search/searchpane.h"
-#include "gui/lists/searchresultsmodel.h"
-#include "gui/dialogs/seldirform.h"
-#include "core/cataloging/volumecataloger.h"
-#include "core/catalog/volumename.h"
-#include "gui/messages/widgetmessageboxes.h"
 
 namespace quillon {
 
@@ -111,8 +111,8 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     setWindowTitle(QStringLiteral("Quillon 1.5"));
     // No menu of toolbars on a right click: the toolbars are switched from the View menu only.
     setContextMenuPolicy(Qt::NoContextMenu);
-    // Tahoma 8 pt where it is installed, else the platform's sans-serif face at that size; the lists, the tree
-    // and the bars take it from the window.
+    // Tahoma 8 pt where it is installed, else the platform's sans-serif face at that size; the lists, the
+    // tree and the bars take it from the window.
     QFont windowFont = font();
     windowFont.setFamilies({QStringLiteral("Tahoma"), windowFont.family()});
     windowFont.setStyleHint(QFont::SansSerif);
@@ -546,7 +546,8 @@ void TQuillonForm::FillContents() {
     // is sorted on another thread. The sort reads only the catalog, which nothing changes meanwhile.
     const bool adjust = m_actions->AutoAdjust1->isChecked();
     // Only the details style has columns to size.
-    const bool sizedFirst = adjust && visibleList() == ListView && ListView->viewStyle() == ViewStyle::Details;
+    const bool sizedFirst =
+        adjust && visibleList() == ListView && ListView->viewStyle() == ViewStyle::Details;
     if (sizedFirst) {
         std::future<std::vector<ContentsRow>> sorted =
             std::async(std::launch::async, [copy = rows, sort = m_sort]() mutable {
@@ -741,8 +742,7 @@ void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
         return;
     }
     if (replaced.older) {
-        m_treeModel->removeNode(replaced.older,
-                                [&] { removeVolume(m_catalog, folder, replaced, to); });
+        m_treeModel->removeNode(replaced.older, [&] { removeVolume(m_catalog, folder, replaced, to); });
         refillShownContents();
         showCatalogCount();
     }

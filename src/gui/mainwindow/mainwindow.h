@@ -8,15 +8,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/catalog/catalog.h"
-#include "gui/resources/helplinks.h"
 #include "core/lists/rowsort.h"
-#include "gui/mainwindow/navigationhistory.h"
 #include "core/search/searchcriteria.h"
 #include "core/settings/settings.h"
+#include "gui/mainwindow/navigationhistory.h"
+#include "gui/resources/helplinks.h"
 
 class QAction;
 class QComboBox;

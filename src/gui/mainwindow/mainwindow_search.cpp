@@ -14,21 +14,21 @@
 #include <QTreeView>
 #include <cmath>
 
-#include "gui/lists/catalogtreemodel.h"
+#include "core/search/searchengine.h"
+#include "core/search/searchreport.h"
+#include "core/search/searchrun.h"
 #include "core/text/codepage.h"
+#include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
-#include "gui/resources/findfileanimation.h"
-#include "gui/resources/imagelists.h"
 #include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/messages/messageboxes.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
-#include "core/search/searchengine.h"
+#include "gui/messages/messageboxes.h"
+#include "gui/resources/findfileanimation.h"
+#include "gui/resources/imagelists.h"
 #include "gui/search/searchpane.h"
-#include "core/search/searchreport.h"
-#include "gui/lists/searchresultsmodel.h"
-#include "core/search/searchrun.h"
 
 namespace quillon {
 
@@ -53,7 +53,8 @@ void TQuillonForm::ToggleSearch() {
         Panel1->setText(QStringLiteral(" Folders"));
         // Only the entry that search mode put on top goes: after the pane was closed there may be none.
         if (PathBox->count() > 0 && PathBox->itemText(0) == kSearchResultsEntry) {
-            PathBox->removeItem(0);  // a chosen path stays chosen; in place of this entry comes the newest path
+            PathBox->removeItem(
+                0);  // a chosen path stays chosen; in place of this entry comes the newest path
         }
         SearchView->hide();
         ListView->show();

@@ -19,9 +19,9 @@
 
 #include "core/catalog/catalog.h"
 #include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 #include "gui/resources/findfileanimation.h"
 #include "gui/resources/imagelists.h"
-#include "core/text/localeformat.h"
 
 namespace quillon {
 
