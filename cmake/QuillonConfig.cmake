@@ -7,9 +7,13 @@ endif()
 
 add_library(quillon_options INTERFACE)
 target_compile_features(quillon_options INTERFACE cxx_std_20)
-target_compile_options(quillon_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(quillon_options INTERFACE -Wall -Wextra -Wpedantic -Wold-style-cast -Woverloaded-virtual
+                                                 -Wnon-virtual-dtor)
 target_compile_definitions(quillon_options INTERFACE
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
     QT_NO_CONTEXTLESS_CONNECT
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 option(QUILLON_WERROR "Treat warnings as errors" OFF)

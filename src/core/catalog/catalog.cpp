@@ -16,7 +16,7 @@ std::uint64_t nextNodeId() {
     return ++next;
 }
 
-constexpr std::size_t kTextBlockSize = 64 * 1024;
+constexpr std::size_t kTextBlockSize = std::size_t{64} * 1024;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t kFolderTag = 2;
 constexpr std::uint8_t kFileTag = 4;
-constexpr std::size_t kWriteBlock = 256 * 1024;
+constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;
 
 QString toQtPath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), qsizetype(path.size()));

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxFrameBytes = 500;
 // The first read takes this much of the file: the header and the text frames of nearly every tag, which
 // writers put before pictures and padding. A larger tag is read on in windows of the same size, so a picture
 // in front of the text frames costs one more read, not the picture.
-constexpr std::size_t kWindowBytes = 16 * 1024;
+constexpr std::size_t kWindowBytes = std::size_t{16} * 1024;
 constexpr std::size_t kHeaderBytes = 10;
 constexpr std::size_t kID3v1Bytes = 128;
 // Extra bytes an ID3v2.4 frame may carry in front of its content: a group id and a data length.
@@ -455,7 +455,10 @@ MediaText mediaInfoFrom(ByteSource& source, std::string_view path) {
     tag.ReadFromSource(source);
     // A found ID3v2 header decides, even when its tag gives nothing: the trailer is then not consulted.
     if (tag.Exists) {
-        info.Artist = tag.Artist.empty() ? kUnknownArtist : std::move(tag.Artist);
+        if (tag.Artist.empty())
+            info.Artist = kUnknownArtist;
+        else
+            info.Artist = std::move(tag.Artist);
         info.Title = kSeparator + (tag.Title.empty() ? kUntitled : tag.Title);
         return info;
     }

@@ -16,7 +16,7 @@ namespace {
 
 // Big enough that a folder of a few hundred entries is listed in one call, small enough to keep one per
 // depth.
-constexpr std::size_t kListingBufferSize = 32 * 1024;
+constexpr std::size_t kListingBufferSize = std::size_t{32} * 1024;
 
 // Seconds from 1970-01-01 back to 1899-12-30, the day count's origin.
 constexpr std::int64_t kEpochDays = 25569;

@@ -59,7 +59,7 @@ void splitDateTime(DateTime value, std::int64_t& days, std::int64_t& msOfDay) {
         // whole number less a half is exact).
         days = std::int64_t(value);
         const double ms = std::fabs(value - double(days)) * kMsecPerDay;
-        msOfDay = std::int64_t(ms + 0.5);
+        msOfDay = std::int64_t(ms + 0.5);  // NOLINT(bugprone-incorrect-roundings): corrected below
         if (double(msOfDay) - 0.5 > ms) --msOfDay;
     } else {
         const double whole = std::trunc(value);

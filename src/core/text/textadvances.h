@@ -45,8 +45,8 @@ public:
         const auto* byte = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
         // The bytes are checked without a branch each: a byte outside the range wraps round to above 0x5E.
-        auto outside = [](unsigned char b) { return unsigned(b - 0x20) > 0x5E; };
-        bool anyOutside = false;
+        auto outside = [](unsigned char b) { return unsigned(unsigned(b - 0x20) > 0x5E); };
+        unsigned anyOutside = 0;
         std::size_t i = 0;
         if (m_printableInTicks) {
             // Whole ticks add up exactly and without waiting on one another: four sums side by side.
@@ -64,7 +64,7 @@ public:
                 sums[0] += m_printableTicks[byte[i]];
             }
             sum = double(sums[0] + sums[1] + sums[2] + sums[3]) / kTicksPerPixel;
-            return !anyOutside;
+            return anyOutside == 0;
         }
         // Two sums, so that each addition need not wait for the one before.
         double even = 0;
@@ -79,7 +79,7 @@ public:
             even += m_printable[byte[i]];
         }
         sum = even + odd;
-        return !anyOutside;
+        return anyOutside == 0;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/version.h"
 #include "gui/resources/icons.h"
 
 namespace quillon {
@@ -54,7 +55,7 @@ TAboutBox::TAboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent), m_ope
     setTextColor(name, QColor(0, 0, 128));
     name->adjustSize();
 
-    makeLabel(QStringLiteral("Version"), QStringLiteral("Version: 1.5"), 112, 32);
+    makeLabel(QStringLiteral("Version"), QStringLiteral("Version: " QUILLON_VERSION), 112, 32);
     makeLabel(QStringLiteral("Author"), QStringLiteral("\u00A9 2026 The Quillon authors"), 64, 48);
     makeLabel(QStringLiteral("Freeware"), QStringLiteral("Quillon is freeware: use it and pass it on."), 20,
               72);

@@ -108,7 +108,7 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
       m_services(withDefaults(std::move(services), m_ownBoxes.get())) {
     setObjectName(QStringLiteral("QuillonForm"));
     setWindowIcon(applicationIcon());
-    setWindowTitle(QStringLiteral("Quillon 1.5"));
+    setWindowTitle(QStringLiteral("Quillon " QUILLON_VERSION));
     // No menu of toolbars on a right click: the toolbars are switched from the View menu only.
     setContextMenuPolicy(Qt::NoContextMenu);
     // Tahoma 8 pt where it is installed, else the platform's sans-serif face at that size; the lists, the

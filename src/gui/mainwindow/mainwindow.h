@@ -15,6 +15,7 @@
 #include "core/lists/rowsort.h"
 #include "core/search/searchcriteria.h"
 #include "core/settings/settings.h"
+#include "core/version.h"
 #include "gui/mainwindow/navigationhistory.h"
 #include "gui/resources/helplinks.h"
 
@@ -42,7 +43,8 @@ class SearchPane;
 class SearchResultsModel;
 
 inline constexpr QLatin1StringView kFirstStartText{
-    "It seems to be the first time you start Quillon 1.5. If you have used the previous version it is better "
+    "It seems to be the first time you start Quillon " QUILLON_VERSION
+    ". If you have used the previous version it is better "
     "to "
     "run  the Convertor because of incompatibility in catalog files. Run it now?"};
 

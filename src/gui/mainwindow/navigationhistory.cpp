@@ -4,7 +4,7 @@ namespace quillon {
 
 void NavigationHistory::record(const QString& name, std::uint64_t node) {
     if (m_slots[kLastSlot]) {
-        for (int k = 1; k <= kLastSlot; ++k) m_slots[std::size_t(k)] = m_slots[std::size_t(k + 1)];
+        for (int k = 1; k <= kLastSlot; ++k) m_slots[std::size_t(k)] = m_slots[std::size_t(k) + 1];
     }
     int free = 1;
     while (m_slots[std::size_t(free)]) ++free;
@@ -27,7 +27,7 @@ QStringList NavigationHistory::forwardNames() const {
 
 int NavigationHistory::count() const {
     int n = 0;
-    while (m_slots[std::size_t(n + 1)]) ++n;
+    while (m_slots[std::size_t(n) + 1]) ++n;
     return n;
 }
 
