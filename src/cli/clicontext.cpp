@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/catalog/catalogloader.h"
+#include "core/settings/programfolder.h"
 #include "core/settings/settings.h"
 #include "core/text/codepage.h"
 
@@ -79,9 +80,14 @@ std::string toBytes(const QString& text) {
 }
 
 std::string defaultCatalogFolder() {
+    // The desktop program's own folder, found by its rule, so both see the same catalogs from anywhere. The
+    // working directory stays where the user is: path arguments and reports are relative to it.
+    const ProgramFolder folder = ProgramFolder::locate();
+    // Cataloging makes the catalog folder, but only that one level; its parent has to be there.
+    if (!folder.isStartFolder()) folder.make();
     Settings settings;
-    settings.load();
-    return QFile::encodeName(settings.CatalogFolder).toStdString();
+    settings.load(folder.resolve(kDefaultSettingsPath));
+    return QFile::encodeName(folder.resolve(settings.CatalogFolder)).toStdString();
 }
 
 }  // namespace quillon::cli

@@ -44,7 +44,8 @@ private:
 // Text as the stored bytes: the core's strings are already in the code page of the terminal.
 std::string toBytes(const QString& text);
 
-// The catalog folder when --catalogs is not given: CatalogFolder of ./quillon.ini, else ./Catalogs/.
+// The catalog folder when --catalogs is not given: CatalogFolder of quillon.ini, else Catalogs/, both in the
+// program's folder (the current directory when it holds either, else the per-user data folder).
 std::string defaultCatalogFolder();
 
 int runVolumes(CliContext& context);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/clicontext.h"
+#include "core/version.h"
 
 using namespace quillon::cli;
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kUsageText =
     "usage: quillon-cli [--catalogs DIR] COMMAND [ARGS]\n"
+    "       quillon-cli --help | --version\n"
     "commands:\n"
     "  volumes [--json]           the volumes with their date, folder, file and KB counts\n"
     "  ls [PATH] [--json]         the contents of a node (\"My Catalogs\", \"Disk1:\\\", \"Disk1:\\A\\B\")\n"
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
             args.erase(args.begin(), args.begin() + 2);
         } else if (args.front() == "--help") {
             std::cout << kUsageText;
+            return kSuccess;
+        } else if (args.front() == "--version") {
+            std::cout << "quillon-cli " QUILLON_VERSION "\n";
             return kSuccess;
         } else {
             std::cerr << kUsageText;
