@@ -71,9 +71,37 @@ private slots:
         InTemporaryDirectory directory;
         RecordingMessageBoxes boxes;
         Opened opened;
-        QVERIFY(!openHelpContents(boxes, nullptr, opened.opener()));
+        QVERIFY(!openHelpContents(boxes, nullptr, opened.opener(), QString(kHelpFile),
+                                  directory.path() + QStringLiteral("/installed/help.html")));
         QVERIFY(opened.urls.isEmpty());
         QCOMPARE(boxes.shown(), kHelpMissing);
+    }
+
+    void installedGuideServesAFolderWithoutHelp_data() {
+        QTest::addColumn<bool>("ownHelp");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the folder's own help comes first") << true << QStringLiteral("/Help/help.html");
+        QTest::newRow("else the installed guide") << false << QStringLiteral("/share/quillon/Help/help.html");
+    }
+
+    void installedGuideServesAFolderWithoutHelp() {
+        QFETCH(bool, ownHelp);
+        QFETCH(QString, expected);
+        InTemporaryDirectory directory;
+        if (ownHelp) directory.writeHelp();
+        const QString installed = directory.path() + QStringLiteral("/share/quillon/Help/help.html");
+        QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+        QFile guide(installed);
+        QVERIFY(guide.open(QIODevice::WriteOnly));
+        guide.write("<html><body>Guide</body></html>");
+        guide.close();
+        RecordingMessageBoxes boxes;
+        Opened opened;
+        QVERIFY(openHelpContents(boxes, nullptr, opened.opener(), QString(kHelpFile), installed));
+        QVERIFY(boxes.shown().isEmpty());
+        QCOMPARE(opened.urls.size(), 1);
+        QCOMPARE(QFileInfo(opened.urls.first().toLocalFile()).canonicalFilePath(),
+                 QFileInfo(directory.path() + expected).canonicalFilePath());
     }
 
     void helpFolderWithoutTheFileIsReported() {

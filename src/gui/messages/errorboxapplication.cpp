@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/version.h"
 #include "gui/messages/widgetmessageboxes.h"
 
 namespace quillon {
@@ -13,6 +14,8 @@ ErrorBoxApplication::ErrorBoxApplication(int& argc, char** argv)
     // The name only: a display name set here would be appended by X11 and Wayland to every window caption
     // ("Quillon 1.5 — Quillon", "About — Quillon"), and captions are to read exactly as the windows set them.
     setApplicationName(QStringLiteral("Quillon"));
+    // Wayland shells find the program's desktop entry, and so its icon and name, by this.
+    setDesktopFileName(QStringLiteral(QUILLON_APP_ID));
 }
 
 ErrorBoxApplication::~ErrorBoxApplication() = default;

@@ -1,8 +1,11 @@
 #include "gui/resources/helplinks.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <initializer_list>
 
 #include "gui/messages/messageboxes.h"
 
@@ -12,17 +15,30 @@ bool openWithDesktop(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool openHelpContents(MessageBoxes& boxes, QWidget* parent, const UrlOpener& opener,
-                      const QString& helpFile) {
-    // The desktop's opener starts a helper program and reports success even for a missing file, so the file
-    // is checked here: it must exist and be readable.
-    const QFileInfo info(helpFile);
+namespace {
+
+// The desktop's opener starts a helper program and reports success even for a missing file, so the file is
+// checked here: it must exist and be readable.
+bool isReadableFile(const QFileInfo& info) {
+    if (!info.isFile()) return false;
+    QFile file(info.absoluteFilePath());
+    return file.open(QIODevice::ReadOnly);
+}
+
+}  // namespace
+
+QString installedHelpFile() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(QUILLON_HELP_FROM_BINDIR));
+}
+
+bool openHelpContents(MessageBoxes& boxes, QWidget* parent, const UrlOpener& opener, const QString& helpFile,
+                      const QString& installedFile) {
     bool opened = false;
-    if (info.isFile()) {
-        QFile file(info.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly)) {
-            file.close();
+    for (const QString& candidate : {helpFile, installedFile}) {
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && isReadableFile(info)) {
             opened = opener(QUrl::fromLocalFile(info.absoluteFilePath()));
+            break;
         }
     }
     if (!opened) boxes.error(parent, kHelpMissingText);

@@ -23,11 +23,17 @@ inline constexpr QLatin1StringView kContactAddress{"quillon@example.org"};
 inline constexpr QLatin1StringView kHelpFile{"./Help/help.html"};
 inline constexpr QLatin1StringView kHelpMissingText{"Help files not found or corrupted."};
 
-// The Help menu's "Contents": opens the help file with its associated program. A missing or unreadable file,
-// or one the desktop cannot open, gives "Help files not found or corrupted." in an error box over parent.
-// True when the file was handed to the desktop.
+// The user guide installed with the program, found from the program's own place so that it moves with the
+// installation prefix.
+QString installedHelpFile();
+
+// The Help menu's "Contents": opens the help file with its associated program; when the program's folder has
+// none, the installed guide. Neither of them readable, or the desktop unable to open the one found, gives
+// "Help files not found or corrupted." in an error box over parent. True when a file was handed to the
+// desktop.
 bool openHelpContents(MessageBoxes& boxes, QWidget* parent, const UrlOpener& opener = openWithDesktop,
-                      const QString& helpFile = kHelpFile);
+                      const QString& helpFile = kHelpFile,
+                      const QString& installedFile = installedHelpFile());
 
 // The Help menu's "Check For &Update": opens the product homepage. Failures are silent.
 void openHomepage(const UrlOpener& opener = openWithDesktop);

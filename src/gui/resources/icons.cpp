@@ -1,5 +1,6 @@
 #include "gui/resources/icons.h"
 
+#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -322,16 +323,12 @@ QIcon toolbarIcon(ToolbarImage image) {
 }
 
 QIcon applicationIcon() {
-    return bothSizes([](int size) {
-        QPixmap pixmap = blank(size);
-        QPainter painter(&pixmap);
-        begin(painter, size);
-        drawCabinet(painter);
-        painter.resetTransform();
-        painter.scale(size / kGrid, size / kGrid);
-        drawDisc(painter, QPointF(10.5, 10.5), 4.8);
-        return pixmap;
-    });
+    // The sizes rendered from the icon's drawing, built into the program: the same pictures the desktop's
+    // icon theme gets when the program is installed, and there without it.
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/appicon"));
+    for (const QString& name : sizes.entryList({QStringLiteral("*.png")})) icon.addFile(sizes.filePath(name));
+    return icon;
 }
 
 QPixmap splashPixmap() {

@@ -28,7 +28,8 @@ QPixmap drawnCatalogPixmap(int index, int size);
 QIcon toolbarIcon(ToolbarImage image);
 QPixmap drawnToolbarPixmap(ToolbarImage image, int size);
 
-// The icon of the program's windows and the about box: a disc in a catalog drawer.
+// The icon of the program's windows, the about box and the desktop's menu: a stack of discs under a
+// magnifier, from 16 to 256 pixels.
 QIcon applicationIcon();
 
 // The picture of the loading window: the product name on a blue background.
