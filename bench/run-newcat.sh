@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # New catalog benchmark: catalogs a tree of 100,000 files in 5,000 folders (no .mp3 files) through the new
-# catalog dialog, offscreen, and with quillon-cli catalog, on a warm cache. The dialog's goal is at most
-# 1.2 times the command's time. Usage: bench/run-newcat.sh [BUILD_DIR] [DATA_DIR] [RUNS]
+# catalog dialog, offscreen, against the cataloging engine alone and quillon-cli catalog, on a warm cache, and
+# reports the longest the event loop waited during the dialog's scan. The dialog's goal is at most 1.2 times
+# the command's time. Usage: bench/run-newcat.sh [BUILD_DIR] [DATA_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build/release}
 data=${2:-/tmp/quillon-bench/trees}
@@ -11,7 +12,7 @@ mkdir -p "$data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 find "$data/plain" > /dev/null  # warm the cache
-"$build/bench/quillon-newcat-bench" "$data/plain" "$work/dialog" --runs "$runs"
+"$build/bench/quillon-newcat-bench" "$data/plain" "$work/bench" --runs "$runs"
 best=
 for _ in $(seq "$runs"); do
     rm -rf "$work/cli"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "gui/dialogs/aboutbox.h"
-#include "guitest.h"
+#include "support/guitest.h"
 
 using namespace quillon;
 

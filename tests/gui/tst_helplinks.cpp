@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "gui/resources/helplinks.h"
-#include "guitest.h"
+#include "support/guitest.h"
 #include "support/recordingmessageboxes.h"
 
 using namespace quillon;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "gui/resources/icons.h"
-#include "guitest.h"
+#include "support/guitest.h"
 
 using namespace quillon;
 

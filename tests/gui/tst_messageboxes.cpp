@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "gui/messages/widgetmessageboxes.h"
-#include "guitest.h"
+#include "support/guitest.h"
 #include "support/recordingmessageboxes.h"
 
 using namespace quillon;

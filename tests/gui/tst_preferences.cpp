@@ -4,7 +4,7 @@
 
 #include "core/settings/settings.h"
 #include "gui/dialogs/preferences.h"
-#include "guitest.h"
+#include "support/guitest.h"
 
 using namespace quillon;
 

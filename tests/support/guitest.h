@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "support/catalogfixture.h"
+
 // Runs the test class on the offscreen platform unless the environment names another, so the tests need no
 // display and no real window ever appears.
 #define QUILLON_GUI_TEST_MAIN(TestClass)                                                             \
@@ -15,6 +17,17 @@
         QApplication app(argc, argv);                                                                \
         TestClass test;                                                                              \
         return QTest::qExec(&test, argc, argv);                                                      \
+    }
+
+// Runs a test class of the main window or its lists: on the offscreen platform whatever the environment says,
+// since the sizes and fonts compared are the offscreen platform's, and in the fixed test locale.
+#define QUILLON_WINDOW_TEST_MAIN(TestClass)      \
+    int main(int argc, char** argv) {            \
+        qputenv("QT_QPA_PLATFORM", "offscreen"); \
+        QApplication app(argc, argv);            \
+        quillon::test::useFixedTestLocale();     \
+        TestClass test;                          \
+        return QTest::qExec(&test, argc, argv);  \
     }
 
 namespace quillon::test {
@@ -39,6 +52,23 @@ void whenModal(std::function<void(T*)> act) {
         }
     });
     timer->start();
+}
+
+// Runs the event loop until all that was waiting in it has run: the events and calls posted before (a call
+// queued now runs after them) and the zero-time timers started before (one started now fires after them).
+// A check that something did not happen comes after it: had it been on its way, it would have arrived.
+// False when the loop did not get there within five seconds.
+inline bool eventLoopCaughtUp() {
+    QObject marker;
+    bool posted = false;
+    bool timed = false;
+    QMetaObject::invokeMethod(
+        &marker, [&posted] { posted = true; }, Qt::QueuedConnection);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &marker, [&timed] { timed = true; });
+    timer.start(0);
+    return QTest::qWaitFor([&] { return posted && timed; });
 }
 
 }  // namespace quillon::test

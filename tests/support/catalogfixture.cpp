@@ -1,9 +1,14 @@
-#include "catalogfixture.h"
+#include "support/catalogfixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <memory>
 
 #include "core/catalog/catalogfile.h"
+#include "core/text/codepage.h"
+#include "core/text/localeformat.h"
 
 namespace quillon::test {
 
@@ -31,6 +36,10 @@ QString CatalogFixture::catalogFolder() const {
     return filePath(QStringLiteral("Catalogs"));
 }
 
+QStringList CatalogFixture::catalogFiles() const {
+    return QDir(catalogFolder()).entryList({QStringLiteral("*.qvl")}, QDir::Files, QDir::Name);
+}
+
 void CatalogFixture::writeVolume(const std::string& name, const std::function<void(CatalogNode&)>& fill,
                                  DateTime catalogedAt) {
     Catalog catalog;
@@ -53,6 +62,14 @@ void CatalogFixture::addFile(CatalogNode& folder, const std::string& name, std::
 
 DateTime sampleDate(int dayOffset) {
     return encodeDateTime({2003, 5, 17, 14, 3, 8}) + dayOffset;
+}
+
+void useFixedTestLocale() {
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(english);
+    setActiveLocaleFormat(LocaleFormat(english, QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")));
+    setActiveCodePage(std::make_shared<Utf8CodePage>(english));
 }
 
 }  // namespace quillon::test

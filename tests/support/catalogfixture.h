@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     // Any bytes as a catalog file.
     void writeRawCatalog(const QString& fileName, const QByteArray& bytes);
     QString catalogFolder() const;
+    // The names of the catalog files in the catalog folder, in name order.
+    QStringList catalogFiles() const;
 
     // A file record for a volume being filled.
     static void addFile(CatalogNode& folder, const std::string& name, std::int64_t bytes, DateTime date,
@@ -42,5 +45,9 @@ private:
 
 // 2003-05-17 14:03:08, a date every test can read in the fixed test locale.
 DateTime sampleDate(int dayOffset = 0);
+
+// The fixed test locale: US English formats and collation and the UTF-8 code page, so the texts a test
+// compares are the same on every machine; the application is named as the program names itself.
+void useFixedTestLocale();
 
 }  // namespace quillon::test

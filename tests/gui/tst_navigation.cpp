@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -8,42 +9,27 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "catalogfixture.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/navigationhistory.h"
 #include "gui/mainwindow/quillonactions.h"
-#include "support/recordingmessageboxes.h"
-#include "windowtesting.h"
+#include "support/catalogfixture.h"
+#include "support/guitest.h"
+#include "support/testwindow.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
 using quillon::test::child;
 using quillon::test::childNamed;
+using quillon::test::eventLoopCaughtUp;
 using quillon::test::sampleDate;
+using quillon::test::TestWindow;
 using quillon::test::volumeNamed;
+using quillon::test::volumeNames;
+using quillon::test::WindowRecorder;
 
 namespace {
-
-struct Recorder {
-    RecordingMessageBoxes boxes;
-    QString chosenFolder;
-    QStringList chooserTitles;
-
-    FormServices services() {
-        FormServices s;
-        s.boxes = &boxes;
-        s.startConverter = [] {};
-        s.quitSoon = [] {};
-        s.openUrl = [](const QUrl&) { return true; };
-        s.chooseFolder = [this](QWidget*, const QString& title) {
-            chooserTitles << title;
-            return chosenFolder;
-        };
-        return s;
-    }
-};
 
 void writeCatalogs(CatalogFixture& fixture) {
     fixture.writeNormalSettings();
@@ -60,16 +46,6 @@ QStringList menuTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* item : menu->actions()) texts << item->text();
     return texts;
-}
-
-QStringList volumeNames(TQuillonForm& form) {
-    QStringList names;
-    for (const auto& v : form.catalog().root().children()) names << QString::fromStdString(v->text());
-    return names;
-}
-
-QStringList catalogFiles(const CatalogFixture& fixture) {
-    return QDir(fixture.catalogFolder()).entryList({QStringLiteral("*.qvl")}, QDir::Files, QDir::Name);
 }
 
 // Opens the label of the volume for editing, types the name and ends the edit with Return or Esc.
@@ -89,7 +65,7 @@ bool renameTo(TQuillonForm& form, const CatalogNode* volume, const QString& text
 
 }  // namespace
 
-class NavigationTest final : public QObject {
+class TestNavigation final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -111,8 +87,8 @@ private slots:
     void clicksXYZRecordYAndZ() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         auto* back = child<QToolButton>(form, "BackBut");
         auto* forw = child<QToolButton>(form, "ForwBut");
 
@@ -162,8 +138,8 @@ private slots:
     void twelveVisitsDropTheOldest() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         const CatalogNode* nodes[] = {volumeNamed(form, "beta"), volumeNamed(form, "Gamma")};
         form.selectNode(nodes[0]);
         for (int i = 1; i <= 12; ++i) form.selectNode(nodes[i % 2]);
@@ -177,8 +153,13 @@ private slots:
     void removedNodesAreNeverFollowed() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
+        QAbstractItemModelTester treeTester(form.treeModel(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester listTester(form.contentsModel(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.selectNode(volumeNamed(form, "beta"));
         form.selectNode(volumeNamed(form, "Gamma"));
         form.selectNode(childNamed(volumeNamed(form, "Music"), "Rock"));
@@ -220,9 +201,10 @@ private slots:
     void setCatalogFolderCancelledChangesNothing() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
         {
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
             form.SetCatDirClick();
             QCOMPARE(form.catalogFolder(), QStringLiteral("./Catalogs/"));
             QDir(fixture.path()).mkdir(QStringLiteral("Other"));
@@ -237,8 +219,9 @@ private slots:
     void pathsResolveWithoutRegardToCase() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         auto* box = child<QComboBox>(form, "PathBox");
         auto go = [&](const QString& path) {
             box->insertItem(0, path);
@@ -258,8 +241,8 @@ private slots:
     void pathBoxKeepsTenPathsNewestFirst() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         auto* box = child<QComboBox>(form, "PathBox");
         CatalogNode* music = volumeNamed(form, "Music");
         form.selectNode(music);
@@ -278,8 +261,8 @@ private slots:
     void closingThePathListReturnsToFoldersAndGoes() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         auto* box = child<QComboBox>(form, "PathBox");
         form.selectNode(volumeNamed(form, "Music"));
@@ -302,15 +285,15 @@ private slots:
         form.selectNode(volumeNamed(form, "beta"));
         box->setCurrentIndex(box->findText(QStringLiteral("Music:\\")));
         box->hidePopup();
-        QTest::qWait(20);
+        QVERIFY(eventLoopCaughtUp());
         QCOMPARE(form.lastNode(), volumeNamed(form, "beta")->id());
     }
 
     void keyboardSelectionShowsNothing() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         auto* tree = child<QTreeView>(form, "Catalog");
         form.selectNode(volumeNamed(form, "beta"));
@@ -325,15 +308,17 @@ private slots:
     void renameGivesTheFileTheEncodedName() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.show();
         QVERIFY(!form.treeModel()->editing());
         QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("Music:Rock")));
         QVERIFY(recorder.boxes.shown().isEmpty());
         QVERIFY(!form.treeModel()->editing());
-        QCOMPARE(catalogFiles(fixture), (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
-                                                     QStringLiteral("Music~58Rock.qvl")}));
+        QCOMPARE(fixture.catalogFiles(),
+                 (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
+                              QStringLiteral("Music~58Rock.qvl")}));
         QVERIFY(volumeNames(form).contains(QStringLiteral("Music:Rock")));
         const QModelIndex root = form.treeModel()->rootIndex();
         for (int r = 0; r < form.treeModel()->rowCount(root); ++r)
@@ -350,8 +335,11 @@ private slots:
         for (const bool yes : {false, true}) {
             CatalogFixture fixture;
             writeCatalogs(fixture);
-            Recorder recorder;
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
+            QAbstractItemModelTester tester(form.treeModel(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
             form.show();
             recorder.boxes.queueAnswer(yes);
             QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("GAMMA")));
@@ -359,13 +347,13 @@ private slots:
                      QStringList{QStringLiteral("There is a volume with the same name. Update it?")});
             if (yes) {
                 QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("GAMMA"), QStringLiteral("Music")}));
-                QCOMPARE(catalogFiles(fixture),
+                QCOMPARE(fixture.catalogFiles(),
                          (QStringList{QStringLiteral("GAMMA.qvl"), QStringLiteral("Music.qvl")}));
                 QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
             } else {
                 QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"),
                                                          QStringLiteral("Music")}));
-                QCOMPARE(catalogFiles(fixture),
+                QCOMPARE(fixture.catalogFiles(),
                          (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
                                       QStringLiteral("beta.qvl")}));
             }
@@ -377,13 +365,14 @@ private slots:
         for (const bool yes : {false, true}) {
             CatalogFixture fixture;
             writeCatalogs(fixture);
-            Recorder recorder;
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
             form.show();
             recorder.boxes.queueAnswer(yes);
             QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("BETA")));
             QCOMPARE(form.catalog().volumeCount(), std::size_t(3));
-            QCOMPARE(catalogFiles(fixture).size(), 3);
+            QCOMPARE(fixture.catalogFiles().size(), 3);
             QVERIFY(volumeNames(form).contains(yes ? QStringLiteral("BETA") : QStringLiteral("beta")));
         }
     }
@@ -391,26 +380,28 @@ private slots:
     void renameRefusesTildeAndDigit() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.show();
         QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("Disk~1")));
         QCOMPARE(recorder.boxes.texts(),
                  QStringList{QStringLiteral("fName cannot contain \"~\" character followed by number.")});
         QVERIFY(volumeNames(form).contains(QStringLiteral("beta")));
-        QVERIFY(catalogFiles(fixture).contains(QStringLiteral("beta.qvl")));
+        QVERIFY(fixture.catalogFiles().contains(QStringLiteral("beta.qvl")));
         QVERIFY(!form.treeModel()->editing());
 
         QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("Disk~A")));
         QVERIFY(volumeNames(form).contains(QStringLiteral("Disk~A")));
-        QVERIFY(catalogFiles(fixture).contains(QStringLiteral("Disk~A.qvl")));
+        QVERIFY(fixture.catalogFiles().contains(QStringLiteral("Disk~A.qvl")));
     }
 
     void renameToAnEmptyNameAndEscape() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.show();
         QVERIFY(renameTo(form, volumeNamed(form, "Gamma"), QStringLiteral("Other"), true));
         QVERIFY(volumeNames(form).contains(QStringLiteral("Gamma")));
@@ -425,8 +416,9 @@ private slots:
     void renameRefusedByTheFileSystem() {
         CatalogFixture fixture;
         writeCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.show();
         QFile::remove(fixture.catalogFolder() + QStringLiteral("/beta.qvl"));
         QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("delta")));
@@ -440,8 +432,9 @@ private slots:
         for (const bool yes : {false, true}) {
             CatalogFixture fixture;
             writeCatalogs(fixture);
-            Recorder recorder;
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
             QFile::remove(fixture.catalogFolder() + QStringLiteral("/beta.qvl"));
             form.selectNode(volumeNamed(form, "beta"));
             recorder.boxes.queueAnswer(true);
@@ -463,9 +456,5 @@ private slots:
     }
 };
 
-int runNavigationTest(int argc, char** argv) {
-    NavigationTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "navigation_test.moc"
+QUILLON_WINDOW_TEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QTreeView>
 #include <chrono>
 
-#include "catalogfixture.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
@@ -23,46 +23,23 @@
 #include "gui/mainwindow/quillonactions.h"
 #include "gui/resources/findfileanimation.h"
 #include "gui/search/searchpane.h"
-#include "support/recordingmessageboxes.h"
-#include "windowtesting.h"
+#include "support/catalogfixture.h"
+#include "support/guitest.h"
+#include "support/modeltext.h"
+#include "support/testwindow.h"
 
 using namespace quillon;
 using namespace std::chrono_literals;
 using quillon::test::CatalogFixture;
 using quillon::test::child;
 using quillon::test::childNamed;
+using quillon::test::modelText;
 using quillon::test::sampleDate;
+using quillon::test::TestWindow;
 using quillon::test::volumeNamed;
+using quillon::test::WindowRecorder;
 
 namespace {
-
-struct SaveCall {
-    QString title;
-    QString filter;
-    QString suffix;
-};
-
-struct Recorder {
-    RecordingMessageBoxes boxes;
-    QString saveTo;
-    QString chosenFolder;
-    QList<SaveCall> saveCalls;
-
-    FormServices services() {
-        FormServices s;
-        s.boxes = &boxes;
-        s.startConverter = [] {};
-        s.quitSoon = [] {};
-        s.openUrl = [](const QUrl&) { return true; };
-        s.chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
-        s.chooseSaveFile = [this](QWidget*, const QString& title, const QString& filter,
-                                  const QString& suffix) {
-            saveCalls.push_back({title, filter, suffix});
-            return saveTo;
-        };
-        return s;
-    }
-};
 
 DateTime at(int year, int month, int day, int hour, int minute, int second) {
     return encodeDateTime({year, month, day, hour, minute, second});
@@ -99,17 +76,12 @@ void writeBigVolume(CatalogFixture& fixture, int files) {
 }
 
 QStringList column(const SearchResultsModel* model, int c) {
-    QStringList texts;
-    for (int r = 0; r < model->rowCount(); ++r) texts << model->data(model->index(r, c)).toString();
-    return texts;
+    return modelText(*model, {c});
 }
 
 // Every cell as the list would show it: reads every record a row refers to.
 QStringList allCells(const SearchResultsModel* model) {
-    QStringList cells;
-    for (int r = 0; r < model->rowCount(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c) cells << model->data(model->index(r, c)).toString();
-    return cells;
+    return modelText(*model);
 }
 
 int rowNamed(const SearchResultsModel* model, const QString& name) {
@@ -143,15 +115,15 @@ QString rightAligned(const QString& text, int width) {
 
 }  // namespace
 
-class SearchTest final : public QObject {
+class TestSearch final : public QObject {
     Q_OBJECT
 
 private slots:
     void paneStartsWithItsCaptionsAndValues() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         SearchPane& pane = *form.searchPane();
         QCOMPARE(pane.SearchNow->text(), QStringLiteral("Search Now"));
         QCOMPARE(pane.StopSearch->text(), QStringLiteral("Stop Search"));
@@ -188,19 +160,26 @@ private slots:
     void everyFileBelowTheVolumesWithAnEmptyName() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
         pane.SearchNow->click();
         QCOMPARE(pane.FileNames->text(), QStringLiteral("*"));
         const SearchResultsModel* results = form.searchModel();
         // Folders first, then files, each by name; the volumes themselves are not hits.
-        QCOMPARE(column(results, kNameColumn),
-                 (QStringList{QStringLiteral("Docs"), QStringLiteral("Music"), QStringLiteral("Rock"),
-                              QStringLiteral("a.txt"), QStringLiteral("intro.mp3"),
-                              QStringLiteral("list.txt"), QStringLiteral("readme.txt"),
-                              QStringLiteral("song.mp3"), QStringLiteral("zeta.txt")}));
+        QCOMPARE(modelText(*results),
+                 (QStringList{
+                     QStringLiteral("Docs\tDisc2\t\t[SUB-DIR]\t5/22/2003 2:03:08 PM\t"),
+                     QStringLiteral("Music\tDisc1\t\t[SUB-DIR]\t5/18/2003 2:03:08 PM\t"),
+                     QStringLiteral("Rock\tDisc1\tMusic\\\t[SUB-DIR]\t5/20/2003 2:03:08 PM\t"),
+                     QStringLiteral("a.txt\tDisc2\tDocs\\\t1 KB\t5/23/2003 2:03:08 PM\t"),
+                     QStringLiteral("intro.mp3\tDisc2\t\t812 KB\t2/1/2002 9:00:00 AM\tBrass Ferns - Intro"),
+                     QStringLiteral("list.txt\tDisc1\tMusic\\\t2 KB\t5/19/2003 2:03:08 PM\t"),
+                     QStringLiteral("readme.txt\tDisc1\t\t1 KB\t5/17/2003 2:03:08 PM\t"),
+                     QStringLiteral("song.mp3\tDisc1\tMusic\\Rock\\\t5.123 MB\t3/12/2001 2:22:10 PM\t"
+                                    "Brass Ferns - Morning Tide"),
+                     QStringLiteral("zeta.txt\tDisc1\tMusic\\Rock\\\t1 KB\t5/21/2003 2:03:08 PM\t")}));
         QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
         QCOMPARE(form.statusText(1), QStringLiteral("9 Matches found"));
         QVERIFY(pane.SearchNow->isEnabled());
@@ -208,15 +187,8 @@ private slots:
         QVERIFY(!pane.FindFile->isRunning());
         QVERIFY(form.actions()->SaveSR->isEnabled());
 
-        const int readme = rowNamed(results, QStringLiteral("readme.txt"));
-        QCOMPARE(column(results, kPathColumn).at(readme), QString());
-        QCOMPARE(column(results, kVolumeColumn).at(readme), QStringLiteral("Disc1"));
         const int song = rowNamed(results, QStringLiteral("song.mp3"));
-        QCOMPARE(column(results, kPathColumn).at(song), QStringLiteral("Music\\Rock\\"));
-        QCOMPARE(column(results, kMediaColumn).at(song), QStringLiteral("Brass Ferns - Morning Tide"));
         const int rock = rowNamed(results, QStringLiteral("Rock"));
-        QCOMPARE(column(results, kPathColumn).at(rock), QStringLiteral("Music\\"));
-        QCOMPARE(column(results, kSizeColumn).at(rock), QStringLiteral("[SUB-DIR]"));
         QCOMPARE(results->data(results->index(rock, 0), SearchResultsModel::ImageRole).toInt(), 2);
         QCOMPARE(results->data(results->index(song, 0), SearchResultsModel::ImageRole).toInt(), 4);
     }
@@ -224,8 +196,8 @@ private slots:
     void theStatusBarShowsWhereTheRunIs() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         QString volumes;
         QString place;
@@ -241,8 +213,8 @@ private slots:
     void oneVolumeOnly() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
         pane.LookIn->setCurrentIndex(3);
@@ -257,8 +229,8 @@ private slots:
     void theSelectedFolderOrTheRoot() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.selectNode(childNamed(volumeNamed(form, "Disc1"), "Music"));
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
@@ -287,8 +259,8 @@ private slots:
             CatalogFixture::addFile(volume, "s2", 1000 * 1024, sampleDate());
             CatalogFixture::addFile(volume, "s3", 1024 * 1024, sampleDate());
         });
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         form.searchPane()->SearchNow->click();
         QCOMPARE(column(form.searchModel(), kSizeColumn),
@@ -300,8 +272,10 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        QAbstractItemModelTester tester(form.searchModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.setSearchProgressInterval(0ms);
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
@@ -332,8 +306,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setSearchProgressInterval(0ms);
@@ -352,8 +326,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.setSearchProgressInterval(0ms);
         enterSearchMode(form);
         duringRun(form, [&] { QTest::mouseClick(child<QToolButton>(form, "FBut"), Qt::LeftButton); });
@@ -377,8 +351,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.setSearchProgressInterval(0ms);
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
@@ -397,8 +371,8 @@ private slots:
     void theOptionsPanel() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         enterSearchMode(form);
@@ -451,8 +425,8 @@ private slots:
     void sizeCriterionLeavesOutFolders() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
         pane.ToggleSearchOptions();
@@ -468,8 +442,8 @@ private slots:
     void doubleClickingAFolderHitShowsTheFolder() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
         pane.FileNames->setText(QStringLiteral("o"));  // contained text: Rock, Docs, intro.mp3, song.mp3
@@ -496,8 +470,9 @@ private slots:
     void anInvalidMaskEndsTheRunAsStopDoes() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         enterSearchMode(form);
         SearchPane& pane = *form.searchPane();
         pane.FileNames->setText(QStringLiteral("*[abc"));
@@ -520,8 +495,9 @@ private slots:
     void aSavedReport() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         enterSearchMode(form);
         // Nothing to save: no dialog, no file.
         form.actions()->SaveSR->trigger();
@@ -586,8 +562,11 @@ private slots:
     void hitsOfARemovedVolumeStayReadable() {
         CatalogFixture fixture;
         writeDiscs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
+        QAbstractItemModelTester tester(form.searchModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         enterSearchMode(form);
@@ -651,8 +630,9 @@ private slots:
         CatalogFixture fixture;
         writeDiscs(fixture);
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.setSearchProgressInterval(0ms);
         form.selectNode(volumeNamed(form, "Big"));
         enterSearchMode(form);
@@ -680,8 +660,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.setSearchProgressInterval(0ms);
         enterSearchMode(form);
         QString nameLeftInsideTheRun;
@@ -706,8 +686,9 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeBigVolume(fixture, 3000);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         form.setSearchProgressInterval(0ms);
         enterSearchMode(form);
         bool reloadedInsideTheRun = true;
@@ -725,9 +706,5 @@ private slots:
     }
 };
 
-int runSearchTest(int argc, char** argv) {
-    SearchTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "search_test.moc"
+QUILLON_WINDOW_TEST_MAIN(TestSearch)
+#include "tst_search.moc"

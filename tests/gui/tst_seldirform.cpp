@@ -1,9 +1,6 @@
-#include "gui/dialogs/seldirform.h"
-
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,20 +10,24 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 
-#include "catalogfixture.h"
-#include "core/cataloging/mounttable.h"
-#include "core/cataloging/volumecataloger.h"
 #include "core/settings/settings.h"
+#include "gui/dialogs/seldirform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
-#include "guitest.h"
+#include "support/catalogfixture.h"
+#include "support/fakemounttable.h"
+#include "support/guitest.h"
 #include "support/recordingmessageboxes.h"
+#include "support/testwindow.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
+using quillon::test::FakeMountTable;
+using quillon::test::TestWindow;
+using quillon::test::volumeNames;
+using quillon::test::WindowRecorder;
 
 namespace {
 
@@ -47,43 +48,6 @@ public:
     QString photos() const { return filePath(QStringLiteral("Photos")); }
     int files(int filesPerFolder = 3) const { return 3 * filesPerFolder; }
 };
-
-class FakeMounts final : public MountTable {
-public:
-    std::vector<MountEntry> entries;
-    std::vector<MountEntry> mounts() const override { return entries; }
-};
-
-struct Recorder {
-    RecordingMessageBoxes boxes;
-    FakeMounts mounts;
-    QStringList doors;
-
-    void attach(TQuillonForm& form) {
-        form.setDriveServices(&mounts,
-                              [this](const std::string& root) { doors << QString::fromStdString(root); });
-    }
-
-    FormServices services() {
-        FormServices services;
-        services.boxes = &boxes;
-        services.startConverter = [] {};
-        services.quitSoon = [] {};
-        services.openUrl = [](const QUrl&) { return true; };
-        return services;
-    }
-};
-
-QStringList catalogFiles(const CatalogFixture& fixture) {
-    return QDir(fixture.catalogFolder()).entryList({QStringLiteral("*.qvl")}, QDir::Files, QDir::Name);
-}
-
-QStringList volumeNames(TQuillonForm& form) {
-    QStringList names;
-    for (const auto& volume : form.catalog().root().children())
-        names << QString::fromStdString(volume->text());
-    return names;
-}
 
 // Opens the dialog through File > New Catalog and runs act inside it.
 void withNewCatalogDialog(TQuillonForm& form, std::function<void(TSelDirForm*)> act) {
@@ -106,16 +70,15 @@ void catalogFolder(TSelDirForm* dialog, const QString& path, const QString& name
 
 }  // namespace
 
-class SelDirFormTest final : public QObject {
+class TestSelDirForm final : public QObject {
     Q_OBJECT
 
 private slots:
     void opensWithItsInitialTexts() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         withNewCatalogDialog(form, [](TSelDirForm* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Browse For Folder"));
             QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -138,9 +101,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         SourceTree source;
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             dialog->VolumeName->setText(QStringLiteral("typed"));
             QVERIFY(dialog->selectFolder(source.photos()));
@@ -155,10 +117,10 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=1\n"));
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.boxes.queueAnswer(false);  // no other volume
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         QAbstractItemModelTester tester(form.treeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         bool closedItself = false;
@@ -174,7 +136,7 @@ private slots:
         QCOMPARE(recorder.boxes.texts(),
                  QStringList{QStringLiteral("Will you catalog another volume or folder?")});
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("Photos")});
-        QCOMPARE(catalogFiles(fixture), QStringList{QStringLiteral("Photos.qvl")});
+        QCOMPARE(fixture.catalogFiles(), QStringList{QStringLiteral("Photos.qvl")});
         QCOMPARE(form.statusText(0), QStringLiteral("1 Catalogs"));
         auto* tree = form.findChild<QTreeView*>(QStringLiteral("Catalog"));
         QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Photos"));
@@ -185,10 +147,10 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=1\n"));
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.boxes.queueAnswer(true);
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             catalogFolder(dialog, source.photos(), QStringLiteral("First"));
             QVERIFY(dialog->isVisible());
@@ -208,9 +170,9 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));
         SourceTree source;
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         bool closedItself = false;
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             catalogFolder(dialog, source.photos());
@@ -225,9 +187,9 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));
         SourceTree source;
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             catalogFolder(dialog, source.photos(), QStringLiteral("Disk~1"));
             QVERIFY(dialog->isVisible());
@@ -238,7 +200,7 @@ private slots:
         QCOMPARE(recorder.boxes.shown().size(), 1);
         QCOMPARE(recorder.boxes.shown().at(0).kind, MessageKind::Error);
         QVERIFY(form.catalog().root().children().empty());
-        QVERIFY(catalogFiles(fixture).isEmpty());
+        QVERIFY(fixture.catalogFiles().isEmpty());
     }
 
     void sameNameNoChangesNothing() {
@@ -246,10 +208,10 @@ private slots:
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));
         fixture.writeVolume("photos");
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.boxes.queueAnswer(false);
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             catalogFolder(dialog, source.photos());
             QVERIFY(dialog->isVisible());
@@ -259,7 +221,7 @@ private slots:
                  QStringList{QStringLiteral("There is a volume with the same name. Update it?")});
         QCOMPARE(recorder.boxes.shown().at(0).kind, MessageKind::Warning);
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("photos")});
-        QCOMPARE(catalogFiles(fixture), QStringList{QStringLiteral("photos.qvl")});
+        QCOMPARE(fixture.catalogFiles(), QStringList{QStringLiteral("photos.qvl")});
         QCOMPARE(form.statusText(0), QStringLiteral("1 Catalogs"));
     }
 
@@ -269,14 +231,14 @@ private slots:
         fixture.writeVolume("photos");
         fixture.writeVolume("Other");
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.boxes.queueAnswer(true);
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) { catalogFolder(dialog, source.photos()); });
         QCOMPARE(recorder.boxes.unansweredQuestions(), 0);
         QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("Other"), QStringLiteral("Photos")}));
-        QCOMPARE(catalogFiles(fixture),
+        QCOMPARE(fixture.catalogFiles(),
                  (QStringList{QStringLiteral("Other.qvl"), QStringLiteral("Photos.qvl")}));
         QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
     }
@@ -285,10 +247,10 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.boxes.queueAnswer(false);
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             catalogFolder(dialog, source.photos(), QStringLiteral("Once"));
         });
@@ -302,18 +264,18 @@ private slots:
                                             "   Do you want to make a new volume?")});
         QCOMPARE(recorder.boxes.shown().at(0).kind, MessageKind::Question);
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("Once")});
-        QCOMPARE(catalogFiles(fixture), QStringList{QStringLiteral("Once.qvl")});
+        QCOMPARE(fixture.catalogFiles(), QStringList{QStringLiteral("Once.qvl")});
     }
 
     void aCdProposesItsLabelAndOpensTheDoor() {
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\nAutoOpen=1\n"));
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.mounts.entries.push_back(
             {source.photos().toStdString(), "/dev/sr0", "iso9660", "MUSIC_01   "});
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
             QVERIFY(dialog->selectFolder(source.photos()));
             QVERIFY(dialog->IsCDROM);
@@ -328,10 +290,10 @@ private slots:
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\nAutoOpen=0\n"));
         SourceTree source;
-        Recorder recorder;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         recorder.mounts.entries.push_back({source.photos().toStdString(), "/dev/sr0", "iso9660", "DISC"});
-        TQuillonForm form(recorder.services());
-        recorder.attach(form);
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) { catalogFolder(dialog, source.photos()); });
         QVERIFY(recorder.doors.isEmpty());
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("DISC")});
@@ -349,7 +311,7 @@ private slots:
         Settings settings;
         settings.CatalogFolder = fixture.filePath(QStringLiteral("blocker/"));
         RecordingMessageBoxes boxes;
-        FakeMounts mounts;
+        FakeMountTable mounts;
         TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
         dialog.show();
         QVERIFY(dialog.selectFolder(source.photos()));
@@ -372,7 +334,7 @@ private slots:
         Settings settings;
         settings.AskForLast = false;
         RecordingMessageBoxes boxes;
-        FakeMounts mounts;
+        FakeMountTable mounts;
         int seen = 0;
         bool okEnabledDuringScan = true;
         TSelDirForm* form = nullptr;
@@ -396,7 +358,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(catalog.root().children().empty());
-        QVERIFY(catalogFiles(fixture).isEmpty());
+        QVERIFY(fixture.catalogFiles().isEmpty());
         QVERIFY(boxes.shown().isEmpty());
     }
 
@@ -408,7 +370,7 @@ private slots:
         CatalogTreeModel model(catalog);
         Settings settings;
         RecordingMessageBoxes boxes;
-        FakeMounts mounts;
+        FakeMountTable mounts;
         int seen = 0;
         bool timerStarted = false;
         TSelDirForm* form = nullptr;
@@ -429,65 +391,9 @@ private slots:
         QVERIFY(dialog.Cancelled);
         QVERIFY(seen < source.files(3000));
         QVERIFY(catalog.root().children().empty());
-        QVERIFY(catalogFiles(fixture).isEmpty());
-    }
-
-    // The dialog against the engine alone on the same tree, and the longest the event loop waited during the
-    // dialog's scan: the figures of the time budget.
-    void keepsUpWithTheEngineAndStaysResponsive() {
-        CatalogFixture fixture;
-        SourceTree source(5000);
-        {
-            Catalog catalog;
-            struct Quiet final : ScanObserver {
-                bool ask(ScanQuestion, std::string_view) override { return true; }
-            } quiet;
-            VolumeCataloger engine(catalog, quiet);
-            QElapsedTimer timer;
-            timer.start();
-            const CatalogResult result = engine.run({source.photos().toStdString(), "engine", "Photos",
-                                                     (fixture.catalogFolder() + u'/').toStdString()});
-            QCOMPARE(result.outcome, CatalogOutcome::Cataloged);
-            qInfo("Engine alone, %d files: %lld ms", result.files, timer.elapsed());
-        }
-        Catalog catalog;
-        CatalogTreeModel model(catalog);
-        Settings settings;
-        settings.AskForLast = false;
-        // Another catalog folder: the engine's catalog would bring the already-cataloged question.
-        settings.CatalogFolder = fixture.filePath(QStringLiteral("Dialog/"));
-        RecordingMessageBoxes boxes;
-        FakeMounts mounts;
-        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
-        dialog.show();
-        QVERIFY(dialog.selectFolder(source.photos()));
-        dialog.VolumeName->setText(QStringLiteral("dialog"));
-        QElapsedTimer sinceTick;
-        qint64 longestWait = 0;
-        int ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (ticks++ > 0) longestWait = std::max(longestWait, sinceTick.elapsed());
-            sinceTick.restart();
-        });
-        ticker.start();
-        sinceTick.start();
-        QElapsedTimer timer;
-        timer.start();
-        dialog.OKButClick();
-        const qint64 elapsed = timer.elapsed();
-        ticker.stop();
-        QCOMPARE(dialog.FileCount, source.files(5000));
-        qInfo("Dialog, %d files: %lld ms; event loop reached %d times, longest wait %lld ms",
-              dialog.FileCount, elapsed, ticks, longestWait);
-        QVERIFY(ticks > 0);
+        QVERIFY(fixture.catalogFiles().isEmpty());
     }
 };
 
-int runSelDirFormTest(int argc, char** argv) {
-    SelDirFormTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "seldirform_test.moc"
+QUILLON_WINDOW_TEST_MAIN(TestSelDirForm)
+#include "tst_seldirform.moc"

@@ -1,9 +1,6 @@
-#include "gui/mainwindow/mainwindow.h"
-
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -13,51 +10,29 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <memory>
+#include <utility>
 
-#include "catalogfixture.h"
 #include "gui/dialogs/loadform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
-#include "support/recordingmessageboxes.h"
-#include "windowtesting.h"
+#include "support/guitest.h"
+#include "support/modeltext.h"
+#include "support/testwindow.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
 using quillon::test::child;
+using quillon::test::eventLoopCaughtUp;
+using quillon::test::modelText;
 using quillon::test::sampleDate;
+using quillon::test::TestWindow;
 using quillon::test::volumeNamed;
+using quillon::test::WindowRecorder;
 
 namespace {
-
-// What the window told the user and asked of the system.
-struct Recorder {
-    RecordingMessageBoxes boxes;
-    int converterStarts = 0;
-    int quits = 0;
-    QList<QUrl> opened;
-
-    FormServices services() {
-        return {&boxes,
-                [this] { ++converterStarts; },
-                [this] { ++quits; },
-                [this](const QUrl& url) {
-                    opened << url;
-                    return true;
-                },
-                {},
-                {}};
-    }
-    QStringList texts(MessageKind kind) const {
-        QStringList list;
-        for (const ShownMessage& message : boxes.shown())
-            if (message.kind == kind) list << message.text;
-        return list;
-    }
-    QStringList errors() const { return texts(MessageKind::StandardError) + texts(MessageKind::Error); }
-};
 
 // Three volumes; "Music" holds folders and files.
 void writeSampleCatalogs(CatalogFixture& fixture) {
@@ -75,15 +50,7 @@ void writeSampleCatalogs(CatalogFixture& fixture) {
 }
 
 QStringList rowNames(const QAbstractItemModel& model, int column = 0) {
-    QStringList names;
-    for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, column).data().toString();
-    return names;
-}
-
-QStringList childTexts(const QAbstractItemModel& model, const QModelIndex& parent) {
-    QStringList names;
-    for (int r = 0; r < model.rowCount(parent); ++r) names << model.index(r, 0, parent).data().toString();
-    return names;
+    return modelText(model, {column});
 }
 
 void clickTreeNode(TQuillonForm& form, const CatalogNode* node) {
@@ -104,7 +71,7 @@ void doubleClickRow(QAbstractItemView* view, int row) {
 
 }  // namespace
 
-class MainWindowTest final : public QObject {
+class TestMainWindow final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,8 +79,9 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         QAbstractItemModelTester treeTester(form.treeModel(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester listTester(form.contentsModel(),
@@ -129,21 +97,21 @@ private slots:
 
         auto* tree = child<QTreeView>(form, "Catalog");
         const QModelIndex root = form.treeModel()->rootIndex();
-        QCOMPARE(root.data().toString(), QStringLiteral("My Catalogs"));
-        QCOMPARE(childTexts(*form.treeModel(), root),
-                 (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")}));
+        QCOMPARE(
+            modelText(*form.treeModel()),
+            (QStringList{QStringLiteral("My Catalogs"), QStringLiteral("  beta"), QStringLiteral("  Gamma"),
+                         QStringLiteral("  Music"), QStringLiteral("    Jazz"), QStringLiteral("    Rock"),
+                         QStringLiteral("      Live")}));
         QVERIFY(tree->isExpanded(root));
         QVERIFY(!tree->rootIsDecorated());
         QCOMPARE(tree->currentIndex(), root);
         const QModelIndex music = form.treeModel()->index(2, 0, root);
         QVERIFY(!tree->isExpanded(music));
-        QCOMPARE(childTexts(*form.treeModel(), music),
-                 (QStringList{QStringLiteral("Jazz"), QStringLiteral("Rock")}));
 
-        QCOMPARE(rowNames(*form.contentsModel()),
-                 (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")}));
-        QCOMPARE(form.contentsModel()->index(0, 1).data().toString(), QStringLiteral("[SUB-DIR]"));
-        QCOMPARE(form.contentsModel()->index(0, 2).data().toString(), QStringLiteral("5/17/2003 2:03:08 PM"));
+        QCOMPARE(modelText(*form.contentsModel()),
+                 (QStringList{QStringLiteral("beta\t[SUB-DIR]\t5/17/2003 2:03:08 PM\t"),
+                              QStringLiteral("Gamma\t[SUB-DIR]\t5/17/2003 2:03:08 PM\t"),
+                              QStringLiteral("Music\t[SUB-DIR]\t5/17/2003 2:03:08 PM\t")}));
         QCOMPARE(form.statusText(0), QStringLiteral("3 Catalogs"));
         QCOMPARE(form.statusText(1), QStringLiteral("3 Items"));
         auto* pathBox = child<QComboBox>(form, "PathBox");
@@ -161,8 +129,8 @@ private slots:
     void windowAndListsAskForTahomaEightPoint() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         for (const QWidget* widget : {static_cast<const QWidget*>(&form),
                                       static_cast<const QWidget*>(child<QTreeView>(form, "Catalog")),
                                       static_cast<const QWidget*>(child<ItemListView>(form, "ListView"))}) {
@@ -190,8 +158,9 @@ private slots:
     void menusHoldEveryCommand() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         QStringList titles;
         for (QAction* menu : form.menuBar()->actions()) titles << menu->text();
         QCOMPARE(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
@@ -243,8 +212,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QAbstractItemModelTester listTester(form.contentsModel(),
@@ -254,13 +223,12 @@ private slots:
         QVERIFY(music);
         clickTreeNode(form, music);
         QTRY_COMPARE(form.statusText(1), QStringLiteral("5 Items"));
-        QCOMPARE(rowNames(*form.contentsModel()),
-                 (QStringList{QStringLiteral("Jazz"), QStringLiteral("Rock"), QStringLiteral("Album.flac"),
-                              QStringLiteral("cover.jpg"), QStringLiteral("readme.txt")}));
-        QCOMPARE(
-            rowNames(*form.contentsModel(), 1),
-            (QStringList{QStringLiteral("[SUB-DIR]"), QStringLiteral("[SUB-DIR]"),
-                         QStringLiteral("19.531 MB"), QStringLiteral("200 KB"), QStringLiteral("2 KB")}));
+        QCOMPARE(modelText(*form.contentsModel()),
+                 (QStringList{QStringLiteral("Jazz\t[SUB-DIR]\t5/20/2003 2:03:08 PM\t"),
+                              QStringLiteral("Rock\t[SUB-DIR]\t5/18/2003 2:03:08 PM\t"),
+                              QStringLiteral("Album.flac\t19.531 MB\t5/16/2003 2:03:08 PM\t"),
+                              QStringLiteral("cover.jpg\t200 KB\t5/15/2003 2:03:08 PM\t"),
+                              QStringLiteral("readme.txt\t2 KB\t4/7/2003 2:03:08 PM\t")}));
         QVERIFY(child<QToolButton>(form, "UpBut")->isEnabled());
         auto* pathBox = child<QComboBox>(form, "PathBox");
         QCOMPARE(pathBox->itemText(0), QStringLiteral("Music:\\"));
@@ -271,7 +239,7 @@ private slots:
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_Up);
         QVERIFY(tree->currentIndex() != form.treeModel()->indexOf(music));
-        QTest::qWait(0);
+        QVERIFY(eventLoopCaughtUp());
         QCOMPARE(form.statusText(1), QStringLiteral("5 Items"));
         QCOMPARE(pathBox->count(), 2);
 
@@ -287,8 +255,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.selectNode(volumeNamed(form, "Music"));
@@ -326,8 +294,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* list = child<ItemListView>(form, "ListView");
@@ -350,6 +318,7 @@ private slots:
         QTest::keyClick(details, Qt::Key_Space);
         QCOMPARE(form.contentsModel()->index(3, 1).data().toString(), QStringLiteral("200 KB"));
         doubleClickRow(details, 3);
+        QVERIFY(eventLoopCaughtUp());
         QCOMPARE(form.statusText(1), QStringLiteral("5 Items"));
 
         // Into "Rock", a folder row.
@@ -366,8 +335,9 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         const CatalogNode& root = form.catalog().root();
         for (int i = 0; i < 12; ++i) form.selectNode(root.child(std::size_t(i % 3)));
         auto* pathBox = child<QComboBox>(form, "PathBox");
@@ -391,8 +361,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QuillonActions& a = *form.actions();
@@ -447,8 +417,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         writeSampleCatalogs(fixture);
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* sBut = child<QToolButton>(form, "SBut");
@@ -485,8 +455,8 @@ private slots:
     void resizeNowOnAnEmptyListGivesNarrowColumns() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.actions()->AdjustCols->trigger();
         QTableView* details = child<ItemListView>(form, "ListView")->detailsView();
         for (int c = 0; c < 4; ++c) QCOMPARE(details->columnWidth(c), 16);
@@ -496,8 +466,8 @@ private slots:
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         {
-            Recorder recorder;
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
             form.show();
             QVERIFY(!child<QToolBar>(form, "StandartButs")->isHidden());
             form.actions()->StandartButtons1->trigger();
@@ -511,8 +481,8 @@ private slots:
             fixture.settingsText(),
             QStringLiteral("[General]\nFirstStart=0\nCatalogFolder=./Catalogs/\nAutoOpen=1\nAskForLast=1\n"
                            "[View]\nLV_ViewStyle=1\nSLV_ViewStyle=3\nStdBar=0\nPathBar=1\nAutoAdjust=0\n"));
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         QVERIFY(child<QToolBar>(form, "StandartButs")->isHidden());
         QVERIFY(!form.actions()->StandartButtons1->isChecked());
         QVERIFY(!form.actions()->AutoAdjust1->isChecked());
@@ -526,8 +496,8 @@ private slots:
         fixture.writeSettings(
             QStringLiteral("[General]\nFirstStart=0\n[View]\nLV_ViewStyle=7\nSLV_ViewStyle=-1\n"
                            "PathBar=0\n"));
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         QCOMPARE(child<ItemListView>(form, "ListView")->viewStyle(), ViewStyle::Details);
         QCOMPARE(child<ItemListView>(form, "SearchView")->viewStyle(), ViewStyle::Details);
         QVERIFY(form.actions()->Details2->isChecked());
@@ -539,8 +509,9 @@ private slots:
         CatalogFixture fixture;
         writeSampleCatalogs(fixture);
         {
-            Recorder recorder;
-            TQuillonForm form(recorder.services());
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
             QVERIFY(form.endedAtStart());
             QCOMPARE(recorder.texts(MessageKind::Information), QStringList{QString(kFirstStartText)});
             QVERIFY(recorder.boxes.shown().first().text.contains(QStringLiteral("run  the Convertor")));
@@ -552,8 +523,9 @@ private slots:
         }
         QVERIFY(fixture.settingsText().startsWith(QStringLiteral("[General]\nFirstStart=0\n")));
 
-        Recorder recorder;
-        TQuillonForm second(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& second = window.form;
+        WindowRecorder& recorder = window.recorder;
         QVERIFY(!second.endedAtStart());
         QVERIFY(recorder.boxes.shown().isEmpty());
         QCOMPARE(second.statusText(0), QStringLiteral("3 Catalogs"));
@@ -562,8 +534,8 @@ private slots:
     void emptyCatalogFolderShowsNoLoadingWindow() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         QVERIFY(!form.lastLoad().shown);
         QCOMPARE(form.statusText(0), QStringLiteral("0 Catalogs"));
         QCOMPARE(form.statusText(1), QString());
@@ -595,8 +567,9 @@ private slots:
         // A header cut short: no volume at all.
         fixture.writeRawCatalog(QStringLiteral("Short.qvl"), QByteArray("\x03", 1));
 
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         QCOMPARE(recorder.texts(MessageKind::StandardError),
                  QStringList{QStringLiteral("Error in folder: Broken")});
         QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
@@ -612,8 +585,9 @@ private slots:
         fixture.writeVolume("Good");
         // A directory with a catalog name cannot be read as a file.
         QDir(fixture.catalogFolder()).mkdir(QStringLiteral("Locked.qvl"));
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
         QCOMPARE(recorder.errors().size(), 1);
         QVERIFY(recorder.errors().first().startsWith(QStringLiteral("Cannot open file ")));
         QVERIFY(recorder.errors().first().endsWith(QStringLiteral("Locked.qvl")));
@@ -626,19 +600,21 @@ private slots:
     void quitShortcutClosesTheWindow() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
-        Recorder recorder;
-        auto form = std::make_unique<TQuillonForm>(recorder.services());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QTest::keyClick(form.get(), Qt::Key_F5);  // "&Refresh" does nothing
-        QVERIFY(form->isVisible());
-        QTest::keyClick(form.get(), Qt::Key_X, Qt::ControlModifier);
-        QTRY_VERIFY(!form->isVisible());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F5);  // "&Refresh" does nothing
+        QVERIFY(form.isVisible());
+        QTest::keyClick(&form, Qt::Key_X, Qt::ControlModifier);
+        QTRY_VERIFY(!form.isVisible());
     }
 
-    void largeFolderFillsQuickly() {
+    // A folder of 100,000 files with the automatic column resize off and on, then in every style. How fast
+    // is the business of quillon-view-bench.
+    void largeFolderShowsEveryRowInEveryStyle() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
         constexpr int kFiles = 100'000;
@@ -647,8 +623,8 @@ private slots:
                 CatalogFixture::addFile(volume, "file" + std::to_string((i * 7919) % kFiles) + ".dat",
                                         std::int64_t(i) * 37, sampleDate(i % 500));
         });
-        Recorder recorder;
-        TQuillonForm form(recorder.services());
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const CatalogNode* big = volumeNamed(form, "Big");
@@ -656,32 +632,24 @@ private slots:
         for (const bool autoResize : {false, true}) {
             form.actions()->AutoAdjust1->setChecked(autoResize);
             form.selectNode(&form.catalog().root());
-            QElapsedTimer timer;
-            timer.start();
             form.selectNode(big);
             QCoreApplication::processEvents();
-            const qint64 ms = timer.elapsed();
-            qInfo("Showing %d files, auto resize %s: %lld ms", kFiles, autoResize ? "on" : "off", ms);
             QCOMPARE(form.statusText(1), QStringLiteral("100000 Items"));
-            QVERIFY2(ms < 20'000, "showing a large folder took too long");
         }
         QCOMPARE(form.contentsModel()->index(0, 0).data().toString(), QStringLiteral("file0.dat"));
 
-        for (QAction* style : {form.actions()->LIcons, form.actions()->SIcons, form.actions()->VList,
-                               form.actions()->VDetails}) {
-            QElapsedTimer timer;
-            timer.start();
-            style->trigger();
+        auto* list = child<ItemListView>(form, "ListView");
+        for (const auto& [action, style] : {std::pair{form.actions()->LIcons, ViewStyle::LargeIcons},
+                                            std::pair{form.actions()->SIcons, ViewStyle::SmallIcons},
+                                            std::pair{form.actions()->VList, ViewStyle::List},
+                                            std::pair{form.actions()->VDetails, ViewStyle::Details}}) {
+            action->trigger();
             (void)form.grab();  // the first picture of the list in its new style
-            qInfo("Switching %d files to %s: %lld ms", kFiles, qPrintable(style->text()), timer.elapsed());
-            QVERIFY2(timer.elapsed() < 20'000, "switching the style of a large folder took too long");
+            QCOMPARE(list->viewStyle(), style);
+            QCOMPARE(form.contentsModel()->rowCount(), kFiles);
         }
     }
 };
 
-int runMainWindowTest(int argc, char** argv) {
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "mainwindow_test.moc"
+QUILLON_WINDOW_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogfixture.h"
 #include "core/text/codepage.h"
 #include "core/text/textadvances.h"
 #include "gui/columnsizing/celltexts.h"
@@ -18,6 +17,9 @@
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
+#include "support/catalogfixture.h"
+#include "support/guitest.h"
+#include "support/modeltext.h"
 
 using namespace quillon;
 using quillon::test::sampleDate;
@@ -108,9 +110,7 @@ void compareColumnAdvances(const QAbstractItemModel& model, const CellTexts& cel
 }
 
 QStringList columnTexts(const QAbstractItemModel& model, int column) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, column).data().toString();
-    return texts;
+    return test::modelText(model, {column});
 }
 
 // A details list over the model, its columns sized automatically: each as wide as its widest text measured
@@ -172,7 +172,7 @@ int sizedColumnWidth(QAbstractItemModel& model) {
 
 }  // namespace
 
-class ModelsTest final : public QObject {
+class TestModels final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -180,12 +180,12 @@ private slots:
         SampleCatalog s;
         CatalogTreeModel model(s.catalog);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(
+            test::modelText(model),
+            (QStringList{QStringLiteral("My Catalogs"), QStringLiteral("  Disk1"), QStringLiteral("    A"),
+                         QStringLiteral("      B"), QStringLiteral("    C"), QStringLiteral("  Disk2")}));
         const QModelIndex root = model.rootIndex();
-        QCOMPARE(root.data().toString(), QStringLiteral("My Catalogs"));
         QCOMPARE(root.data(CatalogTreeModel::ImageRole).toInt(), 0);
-        QCOMPARE(model.rowCount(root), 2);
-        QCOMPARE(model.index(0, 0, root).data().toString(), QStringLiteral("Disk1"));
         QCOMPARE(model.index(0, 0, root).data(CatalogTreeModel::ImageRole).toInt(), 1);
         const QModelIndex a = model.indexOf(s.a);
         QCOMPARE(a.data().toString(), QStringLiteral("A"));
@@ -197,7 +197,7 @@ private slots:
         model.beginReload();
         s.catalog.clear();
         model.endReload();
-        QCOMPARE(model.rowCount(model.rootIndex()), 0);
+        QCOMPARE(test::modelText(model), QStringList{QStringLiteral("My Catalogs")});
     }
 
     void contentsModelShowsRowsAndSortsThem() {
@@ -211,17 +211,14 @@ private slots:
         QCOMPARE(model.columnCount(), 4);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
         QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Media Info"));
-        QCOMPARE(columnTexts(model, 0),
-                 (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("huge.iso"),
-                              QStringLiteral("k1000.bin"), QStringLiteral("k1024.bin"),
-                              QStringLiteral("small.txt"), QStringLiteral("song.mp3")}));
-        QCOMPARE(columnTexts(model, 1),
-                 (QStringList{QStringLiteral("[SUB-DIR]"), QStringLiteral("[SUB-DIR]"),
-                              QStringLiteral("1,024.000 MB"), QStringLiteral("0.977 MB"),
-                              QStringLiteral("1.000 MB"), QStringLiteral("999 KB"), QStringLiteral("4 KB")}));
-        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("5/18/2003 2:03:08 PM"));
-        QCOMPARE(model.index(6, 3).data().toString(), QStringLiteral("Artist - Title"));
-        QCOMPARE(model.index(5, 3).data().toString(), QString());
+        QCOMPARE(test::modelText(model),
+                 (QStringList{QStringLiteral("A\t[SUB-DIR]\t5/18/2003 2:03:08 PM\t"),
+                              QStringLiteral("C\t[SUB-DIR]\t5/20/2003 2:03:08 PM\t"),
+                              QStringLiteral("huge.iso\t1,024.000 MB\t5/14/2003 2:03:08 PM\t"),
+                              QStringLiteral("k1000.bin\t0.977 MB\t5/16/2003 2:03:08 PM\t"),
+                              QStringLiteral("k1024.bin\t1.000 MB\t5/15/2003 2:03:08 PM\t"),
+                              QStringLiteral("small.txt\t999 KB\t5/17/2003 2:03:08 PM\t"),
+                              QStringLiteral("song.mp3\t4 KB\t5/17/2003 2:03:08 PM\tArtist - Title")}));
         QCOMPARE(model.index(0, 0).data(ContentsModel::ImageRole).toInt(), 2);
         QCOMPARE(model.index(2, 0).data(ContentsModel::ImageRole).toInt(), 4);
         QCOMPARE(model.index(2, 1).data(Qt::TextAlignmentRole).toInt(),
@@ -257,9 +254,10 @@ private slots:
         ContentsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(contentsRows(s.catalog, s.catalog.root()));
-        QCOMPARE(columnTexts(model, 0), (QStringList{QStringLiteral("Disk1"), QStringLiteral("Disk2")}));
+        QCOMPARE(test::modelText(model),
+                 (QStringList{QStringLiteral("Disk1\t[SUB-DIR]\t5/17/2003 2:03:08 PM\t"),
+                              QStringLiteral("Disk2\t[SUB-DIR]\t5/17/2003 2:03:08 PM\t")}));
         QCOMPARE(model.index(0, 0).data(ContentsModel::ImageRole).toInt(), 1);
-        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("[SUB-DIR]"));
     }
 
     void searchResultsModelShowsHits() {
@@ -270,10 +268,9 @@ private slots:
         model.setRows(std::move(rows));
         QCOMPARE(model.columnCount(), 6);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Volume"));
-        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("B"));
-        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Disk1"));
-        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("A\\"));
-        QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("[SUB-DIR]"));
+        QCOMPARE(test::modelText(model),
+                 (QStringList{QStringLiteral("small.txt\tDisk1\t\t999 KB\t5/17/2003 2:03:08 PM\t"),
+                              QStringLiteral("B\tDisk1\tA\\\t[SUB-DIR]\t5/19/2003 2:03:08 PM\t")}));
         SortState byName;
         model.sortBy(byName);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("B"));  // folders before files
@@ -387,7 +384,7 @@ private slots:
             widest = std::max(widest, metrics.horizontalAdvance(text));
         QCOMPARE(details->columnWidth(1), std::max(widest + 16, 30));
         view.resize(900, 300);
-        QTest::qWait(10);
+        QVERIFY(test::eventLoopCaughtUp());
         QCOMPARE(details->columnWidth(1), std::max(widest + 16, 30));
     }
 
@@ -490,9 +487,5 @@ private slots:
     }
 };
 
-int runModelsTest(int argc, char** argv) {
-    ModelsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "models_test.moc"
+QUILLON_WINDOW_TEST_MAIN(TestModels)
+#include "tst_models.moc"
