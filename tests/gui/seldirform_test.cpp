@@ -440,7 +440,7 @@ private slots:
         {
             Catalog catalog;
             struct Quiet final : ScanObserver {
-                bool ask(ScanQuestion, std::string_view) override { return true; }
+                bool ask(Question, std::string_view) override { return true; }
             } quiet;
             VolumeCataloger engine(catalog, quiet);
             QElapsedTimer timer;

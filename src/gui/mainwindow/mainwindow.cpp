@@ -20,14 +20,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/nodepath.h"
-#include "core/catalog/volumename.h"
-#include "core/cataloging/volumecataloger.h"
+#include "core/catalog/volumefiles.h"
 #include "core/text/codepage.h"
 #include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/loadform.h"
@@ -39,9 +38,11 @@
 #include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/resources/icons.h"
 #include "gui/resources/imagelists.h"
+#include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
 namespace quillon {
@@ -129,6 +130,7 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     buildToolBars();
     buildWorkArea();
     buildStatusBar();
+    m_search = new SearchController(m_catalog, *m_searchPane, *m_results, m_sort, this);
     connectHandlers();
 
     FormCreate();
@@ -354,7 +356,7 @@ void TQuillonForm::connectHandlers() {
     connect(a.SaveSR, &QAction::triggered, this, &TQuillonForm::SaveSRExecute);
     connect(m_searchPane->SearchNow, &QPushButton::clicked, this, &TQuillonForm::SearchNowClick);
     connect(m_searchPane->StopSearch, &QPushButton::clicked, this, &TQuillonForm::StopSearchClick);
-    connect(m_searchPane, &SearchPane::criteriaChanged, this, &TQuillonForm::searchCriteriaChanged);
+    connect(m_search, &SearchController::statusChanged, this, &TQuillonForm::setStatusText);
 }
 
 // --- Start-up and shutdown ---
@@ -672,7 +674,7 @@ void TQuillonForm::refillShownContents() {
 }
 
 void TQuillonForm::Rename1Execute() {
-    if (deferWhileSearching([this] { Rename1Execute(); })) return;
+    if (m_search->deferWhileSearching([this] { Rename1Execute(); })) return;
     const CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
     m_treeModel->setEditing(true);
@@ -680,91 +682,38 @@ void TQuillonForm::Rename1Execute() {
 }
 
 void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
-    const QString current = fromBytes(node->text());
-    if (m_searching) {
+    const QString typed = std::exchange(name, fromBytes(node->text()));
+    if (m_search->searching()) {
         // Replacing a volume of the same name removes it: the edit is undone for now and done again, with
         // its questions, when the run has stopped.
-        const std::uint64_t id = node->id();
-        const QString typed = name;
-        name = current;
-        deferWhileSearching([this, id, typed] {
+        m_search->deferWhileSearching([this, id = node->id(), typed] {
             CatalogNode* again = m_catalog.findById(id);
-            if (!again || again->level() != 1) return;
-            QString accepted = typed;
-            CatalogEdited(again, accepted);
-            std::string bytes = activeCodePage().fromUnicode(accepted);
-            if (bytes != again->text()) m_treeModel->renameVolume(again, std::move(bytes));
+            if (again && again->level() == 1) renameVolume(again, typed);
         });
         return;
     }
-    const std::string folder = catalogFolderBytes();
-    const std::string newName = activeCodePage().fromUnicode(name);
+    if (renameVolume(node, typed)) name = typed;
+}
 
-    struct Asker final : ScanObserver {
-        TQuillonForm* form;
-        explicit Asker(TQuillonForm* f) : form(f) {}
-        bool ask(ScanQuestion, std::string_view text) override {
-            return form->m_services.boxes->warningQuestion(form, fromBytes(text));
-        }
-    } asker(this);
-    SameNameVolume replaced = ConfirmVolumeName(m_catalog, folder, newName, asker);
-    if (!replaced.proceed) {
-        name = current;
-        return;
-    }
-    // Confirming the volume's own name finds the volume itself: nothing of it is to be removed.
-    if (replaced.older == node) replaced = {};
-
-    const EncodedName encoded = EncodeVolumeName(newName);
-    if (encoded.refused) {
-        m_services.boxes->error(this, fromBytes(encoded.message));
-        name = current;
-        return;
-    }
-    const std::string ownFile = volumeCatalogFile(folder, node->text());
-    const std::string from = folder + ownFile;
-    const std::string to = folder + encoded.fileName + ".qvl";
-    namespace fs = std::filesystem;
-    std::error_code error;
-    bool allowed = !ownFile.empty() && fs::exists(from, error);
-    // The target may be the file itself (a new letter case) or the file of the volume being replaced;
-    // any other file of that name is kept, as the rename of older versions refused to overwrite.
-    if (allowed && fs::exists(to, error) && !fs::equivalent(from, to, error))
-        allowed = !replaced.olderFile.empty() && fs::equivalent(to, folder + replaced.olderFile, error);
-    if (allowed) {
-        fs::rename(from, to, error);
-        allowed = !error;
-    }
-    if (!allowed) {
-        m_services.boxes->error(
-            this, QStringLiteral("The name you have entered is not applicable. Please choose another one!"));
-        name = current;
-        return;
-    }
-    if (replaced.older) {
-        m_treeModel->removeNode(replaced.older, [&] { removeVolume(m_catalog, folder, replaced, to); });
+bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {
+    VolumeFiles files(*m_treeModel, catalogFolderBytes());
+    MessageBoxAsker asker(*m_services.boxes, this);
+    const RenameResult result = files.renameVolume(volume, activeCodePage().fromUnicode(name), asker);
+    if (result.replacedOther) {
         refillShownContents();
         showCatalogCount();
     }
+    return result.outcome == RenameOutcome::Renamed;
 }
 
 void TQuillonForm::Delete1Execute() {
-    if (deferWhileSearching([this] { Delete1Execute(); })) return;
+    if (m_search->deferWhileSearching([this] { Delete1Execute(); })) return;
     CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
-    const QString name = fromBytes(node->text());
-    if (!m_services.boxes->question(
-            this, QStringLiteral("Do you really want to delete the catalog folder of ") + name + u'?'))
-        return;
-    const std::string folder = catalogFolderBytes();
-    const std::string file = volumeCatalogFile(folder, node->text());
-    std::error_code error;
-    if (file.empty() || !std::filesystem::remove(folder + file, error)) {
-        m_services.boxes->error(this, QStringLiteral("Catalog file is missing."));
-        if (!m_services.boxes->question(this, QStringLiteral("Do you want to delete the node anyway?")))
-            return;
-    }
-    m_treeModel->removeNode(node, [&] { m_catalog.remove(node); });
+    VolumeFiles files(*m_treeModel, catalogFolderBytes());
+    MessageBoxAsker asker(*m_services.boxes, this);
+    const DeleteOutcome outcome = files.deleteVolume(node, asker).outcome;
+    if (outcome != DeleteOutcome::Deleted && outcome != DeleteOutcome::NodeDeleted) return;
     // The rows shown may point into the removed volume; the click below refills only for another node.
     refillShownContents();
     FillLookIn();
@@ -774,7 +723,7 @@ void TQuillonForm::Delete1Execute() {
 }
 
 void TQuillonForm::SetCatDirClick() {
-    if (deferWhileSearching([this] { SetCatDirClick(); })) return;
+    if (m_search->deferWhileSearching([this] { SetCatDirClick(); })) return;
     const QString chosen = m_services.chooseFolder(this, QStringLiteral("Choose Catalog Folder..."));
     if (chosen.isEmpty()) return;
     m_settings.CatalogFolder = chosen + u'/';
@@ -786,7 +735,7 @@ void TQuillonForm::SetCatDirClick() {
 // --- Dialogs and help ---
 
 void TQuillonForm::CreateNewExecute() {
-    if (deferWhileSearching([this] { CreateNewExecute(); })) return;
+    if (m_search->deferWhileSearching([this] { CreateNewExecute(); })) return;
     // The dialog resets the tree model around its changes; the selection comes back by id, as the node may
     // be gone (a volume replaced under the same name).
     const CatalogNode* before = selectedNode();

@@ -38,7 +38,7 @@ class MessageBoxes;
 class MountTable;
 class PathComboBox;
 class QuillonActions;
-class SearchEngine;
+class SearchController;
 class SearchPane;
 class SearchResultsModel;
 
@@ -84,10 +84,9 @@ public:
     ContentsModel* contentsModel() const { return m_contents; }
     SearchResultsModel* searchModel() const { return m_results; }
     SearchPane* searchPane() const { return m_searchPane; }
-    // True while a search run is walking the catalogs (and processing events between its entries).
-    bool searching() const { return m_searching; }
-    // How often a run shows where it is and processes events; tests shorten it to act in the middle of a run.
-    void setSearchProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+    SearchController* searchController() const { return m_search; }
+    bool searching() const;
+    void setSearchProgressInterval(std::chrono::milliseconds interval);
     QuillonActions* actions() const { return m_actions; }
     const SortState& sortState() const { return m_sort; }
     QString statusText(int panel) const;
@@ -188,13 +187,8 @@ private:
     void refillShownContents();
     void setStatusText(int panel, const QString& text);
 
-    // A run processes events between its entries, and the tree must not change under it: an operation that
-    // adds, removes or reorders volumes stops the run and is done once the run has unwound. False when
-    // nothing runs and the caller goes on at once.
-    bool deferWhileSearching(std::function<void()> work);
-    SearchCriteria runCriteria() const;
-    void searchCriteriaChanged();
-    void finishSearch();
+    // Renames the volume's catalog file and the volume; false when refused, declined or failed.
+    bool renameVolume(CatalogNode* volume, const QString& name);
     void SearchViewKeyDown();
 
     std::unique_ptr<MessageBoxes> m_ownBoxes;
@@ -217,14 +211,7 @@ private:
     ContentsModel* m_contents = nullptr;
     SearchResultsModel* m_results = nullptr;
 
-    // Set by each run from the name it starts with: a mask, or a text the names must contain.
-    bool UseMask = false;
-    bool m_searching = false;
-    std::atomic<bool> m_stopRun{false};
-    SearchEngine* m_runEngine = nullptr;  // the engine of the run going on
-    DateTime m_runToday = 0;
-    std::chrono::milliseconds m_progressInterval{15};
-    std::vector<std::function<void()>> m_afterSearch;
+    SearchController* m_search = nullptr;
 
     QToolBar* StandartButs = nullptr;
     QToolButton* BackBut = nullptr;
