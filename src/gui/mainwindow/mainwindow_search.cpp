@@ -14,6 +14,8 @@
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
+#include "gui/mainwindow/folderspanel.h"
+#include "gui/mainwindow/maintoolbars.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
@@ -25,8 +27,6 @@
 namespace quillon {
 
 namespace {
-
-const QString kSearchResultsEntry = QStringLiteral("Search Results");
 
 QString fromBytes(std::string_view text) {
     return activeCodePage().toUnicode(text);
@@ -43,28 +43,17 @@ void TQuillonForm::setSearchProgressInterval(std::chrono::milliseconds interval)
 }
 
 void TQuillonForm::ToggleSearch() {
-    const bool folders = FBut->isChecked();
-    const bool search = SBut->isChecked();
-    Panel3->setVisible(folders || search);
-    Catalog->setVisible(folders);
-    ScrollBox1->setVisible(search);
+    const bool folders = m_bars->FBut->isChecked();
+    const bool search = m_bars->SBut->isChecked();
+    Panel3->showMode(folders, search);
     if (folders) {
         if (m_search->searching()) StopSearchClick();
-        Panel1->setText(QStringLiteral(" Folders"));
-        // Only the entry that search mode put on top goes: after the pane was closed there may be none.
-        if (PathBox->count() > 0 && PathBox->itemText(0) == kSearchResultsEntry) {
-            PathBox->removeItem(
-                0);  // a chosen path stays chosen; in place of this entry comes the newest path
-        }
+        m_bars->PathBox->dropSearchResults();
         SearchView->hide();
         ListView->show();
         applyViewStyle(int(ListView->viewStyle()));
     } else if (search) {
-        Panel1->setText(QStringLiteral(" Search"));
-        // One "Search Results" entry at most, however often the pane was closed and opened again.
-        if (PathBox->count() == 0 || PathBox->itemText(0) != kSearchResultsEntry)
-            PathBox->insertItem(0, catalogImage(5), kSearchResultsEntry);
-        PathBox->setCurrentIndex(0);
+        m_bars->PathBox->showSearchResults();
         if (m_searchPane->FileNames->isEnabled()) m_searchPane->FileNames->setFocus();
         ListView->hide();
         SearchView->show();
@@ -75,13 +64,13 @@ void TQuillonForm::ToggleSearch() {
     if (results)
         setStatusText(1, fromBytes(matchesFoundText(std::size_t(m_results->rowCount()))));
     else
-        setStatusText(1, QString::number(m_contents->rowCount()) + QStringLiteral(" Items"));
+        showItemCount();
 }
 
 void TQuillonForm::XButClick() {
     Panel3->hide();
-    SBut->setChecked(false);
-    FBut->setChecked(false);
+    m_bars->SBut->setChecked(false);
+    m_bars->FBut->setChecked(false);
 }
 
 void TQuillonForm::FillLookIn() {
@@ -109,8 +98,8 @@ void TQuillonForm::SearchViewDblClick() {
     // The row's folder may belong to a volume removed or reloaded since the run: it must be in the tree now.
     const CatalogNode* node = m_catalog.findById(row->folder->id());
     if (!node) return;
-    FBut->setChecked(true);
-    SBut->setChecked(false);
+    m_bars->FBut->setChecked(true);
+    m_bars->SBut->setChecked(false);
     Catalog->setCurrentIndex(m_treeModel->indexOf(node));
     ToggleSearch();
     CatalogClick();
