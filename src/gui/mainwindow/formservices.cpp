@@ -6,19 +6,17 @@
 
 namespace quillon {
 
-FormServices FormServices::withDefaults(MessageBoxes* ownBoxes) const {
-    FormServices services = *this;
-    if (!services.boxes) services.boxes = ownBoxes;
-    if (!services.openUrl) services.openUrl = openWithDesktop;
-    if (!services.startConverter)
-        services.startConverter = [] { QProcess::startDetached(QStringLiteral("./conv.exe"), {}); };
-    if (!services.chooseFolder)
-        services.chooseFolder = [](QWidget* parent, const QString& title) {
+void FormServices::fillDefaults(MessageBoxes* ownBoxes) {
+    if (!boxes) boxes = ownBoxes;
+    if (!openUrl) openUrl = openWithDesktop;
+    if (!startConverter) startConverter = [] { QProcess::startDetached(QStringLiteral("./conv.exe"), {}); };
+    if (!chooseFolder)
+        chooseFolder = [](QWidget* parent, const QString& title) {
             return QFileDialog::getExistingDirectory(parent, title);
         };
-    if (!services.chooseSaveFile)
-        services.chooseSaveFile = [](QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& defaultSuffix) {
+    if (!chooseSaveFile)
+        chooseSaveFile = [](QWidget* parent, const QString& title, const QString& filter,
+                            const QString& defaultSuffix) {
             QFileDialog dialog(parent, title, {}, filter);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix(defaultSuffix);
@@ -26,11 +24,8 @@ FormServices FormServices::withDefaults(MessageBoxes* ownBoxes) const {
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
             return dialog.selectedFiles().constFirst();
         };
-    if (!services.quitSoon)
-        services.quitSoon = [] {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        };
-    return services;
+    if (!quitSoon)
+        quitSoon = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 }
 
 }  // namespace quillon

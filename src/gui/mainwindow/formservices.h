@@ -26,8 +26,8 @@ struct FormServices {
                           const QString& defaultSuffix)>
         chooseSaveFile;
 
-    // The services with the real thing in every place left empty; boxes is the box shower to use then.
-    FormServices withDefaults(MessageBoxes* boxes) const;
+    // Puts the real thing in every place left empty; ownBoxes are the message boxes to use then.
+    void fillDefaults(MessageBoxes* ownBoxes);
 };
 
 }  // namespace quillon

@@ -52,7 +52,8 @@ QString fromBytes(std::string_view text) {
 TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     : QMainWindow(parent),
       m_ownBoxes(std::make_unique<WidgetMessageBoxes>()),
-      m_services(services.withDefaults(m_ownBoxes.get())) {
+      m_services(std::move(services)) {
+    m_services.fillDefaults(m_ownBoxes.get());
     setObjectName(QStringLiteral("QuillonForm"));
     setWindowIcon(applicationIcon());
     setWindowTitle(QStringLiteral("Quillon " QUILLON_VERSION));

@@ -80,7 +80,7 @@ SearchOutcome SearchController::run(const CatalogNode* selected) {
     m_runEngine = &engine;
     m_searching = true;
     SearchRun run(engine, std::move(hooks));
-    const SearchOutcome outcome = run.run(m_catalog, scope);
+    SearchOutcome outcome = run.run(m_catalog, scope);
     m_searching = false;
     m_runEngine = nullptr;
     QApplication::restoreOverrideCursor();
