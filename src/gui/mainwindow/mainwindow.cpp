@@ -405,6 +405,12 @@ ItemListView* TQuillonForm::visibleList() const {
     return ListView->isHidden() ? SearchView : ListView;
 }
 
+void TQuillonForm::showList(ItemListView* list) {
+    (list == ListView ? SearchView : ListView)->hide();
+    list->show();
+    applyViewStyle(int(list->viewStyle()));
+}
+
 void TQuillonForm::applyViewStyle(int style) {
     m_actions->viewsItem(style)->setChecked(true);
     m_actions->viewMenuItem(style)->setChecked(true);

@@ -149,6 +149,8 @@ private:
     // Marks the style in both view menus and gives it to the list on show.
     void applyViewStyle(int style);
     ItemListView* visibleList() const;
+    // The contents list or the search results on the right, in the view style it keeps.
+    void showList(ItemListView* list);
     CatalogNode* selectedNode() const;
     // Shows the history entry of the slot, unless its node has been removed since.
     void goToHistorySlot(int slot);

@@ -1,17 +1,13 @@
 // Search mode of the main window: switching modes, the search runs, the results list and its report.
 #include <QCloseEvent>
 #include <QFile>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "core/search/searchreport.h"
 #include "core/text/codepage.h"
 #include "gui/lists/catalogtreemodel.h"
-#include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/folderspanel.h"
@@ -20,7 +16,6 @@
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "gui/messages/messageboxes.h"
-#include "gui/resources/imagelists.h"
 #include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
@@ -49,15 +44,11 @@ void TQuillonForm::ToggleSearch() {
     if (folders) {
         if (m_search->searching()) StopSearchClick();
         m_bars->PathBox->dropSearchResults();
-        SearchView->hide();
-        ListView->show();
-        applyViewStyle(int(ListView->viewStyle()));
+        showList(ListView);
     } else if (search) {
         m_bars->PathBox->showSearchResults();
         if (m_searchPane->FileNames->isEnabled()) m_searchPane->FileNames->setFocus();
-        ListView->hide();
-        SearchView->show();
-        applyViewStyle(int(SearchView->viewStyle()));
+        showList(SearchView);
     }
     const bool results = !SearchView->isHidden();
     m_actions->SaveSR->setEnabled(results);
@@ -93,10 +84,7 @@ void TQuillonForm::StopSearchClick() {
 }
 
 void TQuillonForm::SearchViewDblClick() {
-    const SearchRow* row = m_results->rowAt(SearchView->selectedRow());
-    if (!row || !row->isFolder()) return;
-    // The row's folder may belong to a volume removed or reloaded since the run: it must be in the tree now.
-    const CatalogNode* node = m_catalog.findById(row->folder->id());
+    const CatalogNode* node = m_search->hitFolder(SearchView->selectedRow());
     if (!node) return;
     m_bars->FBut->setChecked(true);
     m_bars->SBut->setChecked(false);
@@ -107,11 +95,8 @@ void TQuillonForm::SearchViewDblClick() {
 
 void TQuillonForm::SearchViewKeyDown() {
     const int selected = SearchView->selectedRow();
-    const SearchRow* row = m_results->rowAt(selected);
-    if (!row || !row->isFolder()) return;
-    const CatalogNode* node = m_catalog.findById(row->folder->id());
-    if (!node) return;
-    m_results->setTotal(selected, FolderSizeKB(*node));
+    if (const CatalogNode* node = m_search->hitFolder(selected))
+        m_results->setTotal(selected, FolderSizeKB(*node));
 }
 
 void TQuillonForm::SaveSRExecute() {

@@ -107,6 +107,11 @@ void SearchController::stop() {
     m_stopRun = true;
 }
 
+CatalogNode* SearchController::hitFolder(int row) const {
+    const SearchRow* hit = m_results.rowAt(row);
+    return hit && hit->isFolder() ? m_catalog.findById(hit->folder->id()) : nullptr;
+}
+
 std::vector<std::string> SearchController::reportLines(const QString& catalogs,
                                                        const QString& matches) const {
     const LocaleFormat& format = activeLocaleFormat();

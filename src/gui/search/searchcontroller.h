@@ -50,6 +50,10 @@ public:
     // and is done once the run has unwound. False when nothing runs and the caller goes on at once.
     bool deferWhileSearching(std::function<void()> work);
 
+    // The tree node of the folder hit in the row; null for a file hit, and for a folder no longer in the tree
+    // (its volume removed or reloaded since the run).
+    CatalogNode* hitFolder(int row) const;
+
     // The report of the hits listed, closed by the status bar's two texts.
     std::vector<std::string> reportLines(const QString& catalogs, const QString& matches) const;
 
