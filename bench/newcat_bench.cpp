@@ -26,7 +26,7 @@ namespace {
 
 // The engine answers every question yes: the bench catalogs into an emptied folder, where none comes.
 struct Quiet final : quillon::ScanObserver {
-    bool ask(quillon::ScanQuestion, std::string_view) override { return true; }
+    bool ask(quillon::Question, std::string_view) override { return true; }
 };
 
 struct Figures {

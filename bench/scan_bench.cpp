@@ -29,7 +29,7 @@ namespace {
 
 class YesObserver final : public ScanObserver {
 public:
-    bool ask(ScanQuestion, std::string_view) override { return true; }
+    bool ask(Question, std::string_view) override { return true; }
 };
 
 // The media info of a file without a tag, without reading the file: the cost of the walk alone.

@@ -14,7 +14,8 @@ set -eu
 preset=${1:-release}
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo=${2:-$root/demo}
-build=$root/build/$preset
+# The ci preset is the release build with warnings as errors, in the release build folder.
+build=$root/build/${preset/#ci/release}
 gencatalogs=$build/bench/quillon-gencatalogs
 cli=$build/src/cli/quillon-cli
 

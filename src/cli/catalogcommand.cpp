@@ -31,8 +31,8 @@ public:
     void setCataloger(VolumeCataloger* cataloger) { m_cataloger = cataloger; }
     const std::string& declinedQuestion() const { return m_declined; }
 
-    bool ask(ScanQuestion question, std::string_view text) override {
-        const bool yes = question == ScanQuestion::ReplaceVolume ? m_replace : m_again;
+    bool ask(Question question, std::string_view text) override {
+        const bool yes = question == Question::ReplaceVolume ? m_replace : m_again;
         if (!yes) m_declined = text;
         return yes;
     }

@@ -52,6 +52,8 @@ int runVolumes(CliContext& context);
 int runLs(CliContext& context);
 int runMedia(CliContext& context);
 int runCatalog(CliContext& context);
+int runRename(CliContext& context);
+int runDelete(CliContext& context);
 int runSearch(CliContext& context);
 int runMatch(CliContext& context);
 

@@ -22,6 +22,10 @@ constexpr const char* kUsageText =
     "  catalog SOURCE --name NAME [--label TEXT] [--replace] [--again]\n"
     "                             catalogs the folder SOURCE as the volume NAME; --replace answers Yes to\n"
     "                             replacing a volume of the same name, --again to cataloging a folder again\n"
+    "  rename OLD NEW [--replace] gives the volume OLD the name NEW; --replace answers Yes to replacing\n"
+    "                             another volume of the same name\n"
+    "  delete NAME [--force]      deletes the volume NAME; --force deletes it also when its catalog file\n"
+    "                             cannot be deleted\n"
     "  search [--in SCOPE] [--name PATTERN] [--artist TEXT] [--title TEXT]\n"
     "         [--last-months N | --last-days N | --between FROM TO] [--at-least KB | --at-most KB]\n"
     "         [--sort name|volume|path|size|modified|media] [--desc] [--json] [--report FILE]\n"
@@ -34,8 +38,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},
-    {"catalog", runCatalog}, {"search", runSearch}, {"match", runMatch},
+    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},   {"catalog", runCatalog},
+    {"rename", runRename},   {"delete", runDelete}, {"search", runSearch}, {"match", runMatch},
 };
 
 }  // namespace

@@ -60,6 +60,34 @@ check "match" "fits no" "$(q match '[!b]*.MP?' a.mp3 b.mp3 | tr '\n' ' ' | sed '
 q search --name '*.mp3' --report "$work/report.txt" >/dev/null
 check "report lines end in CR LF" "Criteria: *.mp3"$'\r' "$(head -n 1 "$work/report.txt")"
 
+cp "$work/Catalogs/AC~47DC.qvl" "$work/Catalogs/Other.qvl"
+q rename Other 'ac/dc' 2>"$work/err"
+check "rename onto another volume is refused without --replace" \
+    "3 There is a volume with the same name. Update it? AC~47DC.qvl Other.qvl" \
+    "$? $(cat "$work/err") $(ls "$work/Catalogs" | paste -sd' ')"
+q rename Other 'ac/dc' --replace
+check "rename --replace replaces the other volume" "0 ac~47dc.qvl" "$? $(ls "$work/Catalogs")"
+q rename 'ac/dc' 'Disk~1' 2>"$work/err"
+check "rename refuses tilde and digit" "3 fName cannot contain \"~\" character followed by number." \
+    "$? $(cat "$work/err")"
+q rename 'ac/dc' 'Rock:Pop'
+check "rename gives the file the encoded name" "0 Rock~58Pop.qvl" "$? $(ls "$work/Catalogs")"
+q rename Nope Other 2>"$work/err"
+check "rename of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
+if [ "$(id -u)" -ne 0 ]; then  # root deletes from a read-only folder
+    chmod a-w "$work/Catalogs"
+    q delete 'Rock:Pop' 2>"$work/err"
+    check "delete of a file that cannot go is refused without --force" \
+        "3 Catalog file is missing. Do you want to delete the node anyway?" "$? $(cat "$work/err" | paste -sd' ')"
+    q delete 'Rock:Pop' --force 2>/dev/null
+    check "delete --force goes on" "0" "$?"
+    chmod u+w "$work/Catalogs"
+fi
+q delete 'Rock:Pop'
+check "delete removes the catalog file" "0 " "$? $(ls "$work/Catalogs")"
+q delete 'Rock:Pop' 2>"$work/err"
+check "delete of an unknown volume" "1 Volume not found: Rock:Pop" "$? $(cat "$work/err")"
+
 check "media command" $'Band\t - Song' "$("$cli" media "$work/src/Music/Rock/01.MP3")"
 q bogus >/dev/null 2>&1
 check "unknown command is a usage error" "2" "$?"

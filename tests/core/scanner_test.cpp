@@ -101,7 +101,7 @@ class RecordingObserver final : public ScanObserver {
 public:
     bool replace = true;
     bool again = true;
-    std::vector<ScanQuestion> questions;
+    std::vector<Question> questions;
     std::vector<std::string> questionTexts;
     std::vector<std::string> phases;
     std::vector<std::string> errors;
@@ -110,10 +110,10 @@ public:
     int treeUpdateDepth = 0;
     std::function<void(const ScanProgress&)> onProgress;
 
-    bool ask(ScanQuestion question, std::string_view text) override {
+    bool ask(Question question, std::string_view text) override {
         questions.push_back(question);
         questionTexts.emplace_back(text);
-        return question == ScanQuestion::ReplaceVolume ? replace : again;
+        return question == Question::ReplaceVolume ? replace : again;
     }
     void phase(std::string_view text) override { phases.emplace_back(text); }
     void progress(const ScanProgress& where) override {
@@ -369,7 +369,7 @@ TEST_F(ScanFixture, CancelWritesNothingAndKeepsTheOlderVolume) {
     EXPECT_EQ(result.volume, nullptr);
     // The walk ends at the entry that saw the cancel, at every level at once.
     EXPECT_EQ(m_observer.progressCalls, 8);
-    EXPECT_THAT(m_observer.questions, ElementsAre(ScanQuestion::ReplaceVolume));
+    EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Music"));
     EXPECT_EQ(countSubtree(*m_catalog.root().child(0)).files, 25);
     EXPECT_THAT(catalogFiles(), ElementsAre("Music.qvl"));
@@ -402,7 +402,7 @@ TEST_F(ScanFixture, ReplacingRemovesTheOlderVolumeOnlyAfterTheNewFileIsWritten) 
     m_observer.questions.clear();
     const CatalogResult result = catalogFolder(b, "MUSIC", "b");
     ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
-    EXPECT_THAT(m_observer.questions, ElementsAre(ScanQuestion::ReplaceVolume));
+    EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
     EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "MUSIC.qvl"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Keep", "MUSIC"));
     EXPECT_THAT(fileNames(*result.volume), ElementsAre("from-b"));
@@ -411,7 +411,7 @@ TEST_F(ScanFixture, ReplacingRemovesTheOlderVolumeOnlyAfterTheNewFileIsWritten) 
     // does not count as an earlier catalog of the folder.
     m_observer.questions.clear();
     ASSERT_EQ(catalogFolder(b, "MUSIC", "b").outcome, CatalogOutcome::Cataloged);
-    EXPECT_THAT(m_observer.questions, ElementsAre(ScanQuestion::ReplaceVolume));
+    EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
     EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "MUSIC.qvl"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Keep", "MUSIC"));
     EXPECT_EQ(ReadHeaderStrings(m_catalogs + "MUSIC.qvl"), b + "/b");
@@ -487,7 +487,7 @@ TEST_F(ScanFixture, AlreadyCatalogedComparesPathAndLabelExactly) {
     // Answered No: nothing is made.
     m_observer.again = false;
     EXPECT_EQ(catalogFolder(src + "/", "Second", "LABEL").outcome, CatalogOutcome::Declined);
-    EXPECT_THAT(m_observer.questions, ElementsAre(ScanQuestion::AlreadyCataloged));
+    EXPECT_THAT(m_observer.questions, ElementsAre(Question::AlreadyCataloged));
     EXPECT_THAT(
         m_observer.questionTexts,
         ElementsAre("This folder has already been cataloged.\n\r   Do you want to make a new volume?"));

@@ -1,66 +1,12 @@
 #include "core/cataloging/volumecataloger.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogloader.h"
+#include "core/catalog/volumefiles.h"
 #include "core/catalog/volumename.h"
 #include "core/text/codepage.h"
 
 namespace quillon {
-
-namespace {
-
-bool sameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    // A case-insensitive file system maps two spellings to one file.
-    struct stat sa {
-    }, sb{};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
-SameNameVolume ConfirmVolumeName(const Catalog& catalog, const std::string& catalogFolder,
-                                 std::string_view name, ScanObserver& observer) {
-    SameNameVolume result;
-    const CodePage& cp = activeCodePage();
-    for (const auto& volume : catalog.root().children()) {
-        if (!cp.equalsNoCase(volume->text(), name)) continue;
-        if (!observer.ask(ScanQuestion::ReplaceVolume, kReplaceVolumeQuestion)) {
-            result.proceed = false;
-            return result;
-        }
-        result.older = volume.get();
-        result.olderFile = volumeCatalogFile(catalogFolder, volume->text());
-        return result;
-    }
-    return result;
-}
-
-std::string volumeCatalogFile(const std::string& catalogFolder, std::string_view volumeName) {
-    // The name encodes to one file name, but a volume may have been loaded from another one that decodes to
-    // the same name ("X.QVL", or escapes that older versions wrote differently).
-    const EncodedName encoded = EncodeVolumeName(volumeName);
-    std::string found;
-    for (const std::string& file : listCatalogFiles(catalogFolder)) {
-        if (DecodeVolumeName(file) != volumeName) continue;
-        if (!encoded.refused && file == encoded.fileName + ".qvl") return file;
-        if (found.empty()) found = file;
-    }
-    return found;
-}
-
-void removeVolume(Catalog& catalog, const std::string& catalogFolder, const SameNameVolume& replaced,
-                  const std::string& keepPath) {
-    if (!replaced.olderFile.empty()) {
-        const std::string path = catalogFolder + replaced.olderFile;
-        if (keepPath.empty() || !sameFile(path, keepPath)) ::unlink(path.c_str());
-    }
-    if (replaced.older) catalog.remove(replaced.older);
-}
 
 bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key, std::string_view skipFile) {
     for (const std::string& file : listCatalogFiles(catalogFolder)) {
@@ -90,15 +36,17 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
         m_observer.error(encoded.message);
         return {CatalogOutcome::Refused, encoded.message, nullptr, 0, 0};
     }
-    const SameNameVolume replaced =
-        ConfirmVolumeName(m_catalog, request.catalogFolder, request.volumeName, m_observer);
+    // The tree is updated as a whole around the changes below, so they go straight to the catalog.
+    CatalogChanges changes(m_catalog);
+    VolumeFiles files(changes, request.catalogFolder);
+    const SameNameVolume replaced = files.ConfirmVolumeName(request.volumeName, m_observer);
     if (!replaced.proceed) return result;
 
     std::string source = request.sourcePath;
     if (source.empty() || source.back() != '/') source += '/';
     // Older versions had deleted the replaced volume's file by now, so it is not asked about.
     if (IsAlreadyCataloged(request.catalogFolder, source + request.label, replaced.olderFile) &&
-        !m_observer.ask(ScanQuestion::AlreadyCataloged, kAlreadyCatalogedQuestion)) {
+        !m_observer.ask(Question::AlreadyCataloged, kAlreadyCatalogedQuestion)) {
         return result;
     }
     std::string root = source;
@@ -137,7 +85,7 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();
-    removeVolume(m_catalog, request.catalogFolder, replaced, path);
+    files.removeReplaced(replaced, path);
     m_catalog.sort();
     m_observer.endTreeUpdate();
     m_observer.phase(kPhaseEnding);

@@ -34,26 +34,6 @@ struct CatalogResult {
     int files = 0;
 };
 
-// A volume that the new one is to replace, found by ConfirmVolumeName.
-struct SameNameVolume {
-    bool proceed = true;           // false when the question was answered No
-    CatalogNode* older = nullptr;  // the volume to replace, if any
-    std::string olderFile;         // its catalog file name in the catalog folder; empty when none is found
-};
-
-// Looks among the volumes for one whose name equals name without regard to letter case and, when there is
-// one, asks whether to replace it. Nothing is removed here: see removeVolume.
-SameNameVolume ConfirmVolumeName(const Catalog& catalog, const std::string& catalogFolder,
-                                 std::string_view name, ScanObserver& observer);
-
-// The name of the catalog file that a loaded volume came from: a file of the folder whose name decodes to the
-// volume's name exactly, the one that the name encodes to first. Empty when there is none.
-std::string volumeCatalogFile(const std::string& catalogFolder, std::string_view volumeName);
-
-// Removes a replaced volume: its own catalog file, unless keepPath names the same file, and its node.
-void removeVolume(Catalog& catalog, const std::string& catalogFolder, const SameNameVolume& replaced,
-                  const std::string& keepPath = {});
-
 // True when a catalog file of the folder (not its sub-folders), other than skipFile, holds the header
 // strings key (source path with its trailing "/", then the label), compared exactly. A file that cannot be
 // read does not match.

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <memory>
 
+#include "core/text/codepage.h"
 #include "gui/resources/icons.h"
 
 namespace quillon {
@@ -16,6 +18,25 @@ const QColor kGaugeBack(0xc0, 0xc0, 0xc0);  // silver
 const QColor kGaugeBar(0x00, 0x00, 0x80);   // navy
 
 }  // namespace
+
+LoadResult TLoadForm::reload(const QRect& over, const std::string& catalogFolder, Catalog& catalog,
+                             LoadGauge& gauge, std::vector<QString>& errors) {
+    std::unique_ptr<TLoadForm> loadForm;
+    LoadObserver observer;
+    observer.started = [&](int count) {
+        gauge = {true, count, 0};
+        loadForm = std::make_unique<TLoadForm>(over, count);
+    };
+    observer.advanced = [&] {
+        ++gauge.advances;
+        if (loadForm) loadForm->advance();
+    };
+    observer.error = [&](const std::string& message) {
+        errors.push_back(activeCodePage().toUnicode(message));
+    };
+    gauge = {};
+    return ReloadCatalogFolder(catalogFolder, catalog, observer);
+}
 
 TLoadForm::TLoadForm(const QRect& over, int maximum)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),

@@ -1,9 +1,21 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+#include <string>
+#include <vector>
+
+#include "core/catalog/catalogloader.h"
 
 namespace quillon {
+
+// What the loading window showed during a reload.
+struct LoadGauge {
+    bool shown = false;
+    int maximum = 0;
+    int advances = 0;
+};
 
 // The window shown while the catalog folder is read: a splash with the product name, a gauge advanced once
 // per catalog file, and the loading caption drawn over the gauge. It exists only during a reload.
@@ -17,6 +29,12 @@ public:
 
     // Centered on the rectangle the main window takes (or will take: at start-up the form is the splash).
     explicit TLoadForm(const QRect& over, int maximum);
+
+    // Reloads the catalog from the folder, with the loading window over the rectangle while there are catalog
+    // files to read. The messages about files and records that could not be read are collected, for the
+    // caller to show once its views are whole again.
+    static LoadResult reload(const QRect& over, const std::string& catalogFolder, Catalog& catalog,
+                             LoadGauge& gauge, std::vector<QString>& errors);
 
     int maximum() const { return m_maximum; }
     int progress() const { return m_progress; }

@@ -19,6 +19,7 @@
 #include "core/settings/settings.h"
 #include "core/text/codepage.h"
 #include "gui/lists/catalogtreemodel.h"
+#include "gui/messages/messageboxasker.h"
 #include "gui/messages/messageboxes.h"
 
 namespace quillon {
@@ -298,10 +299,8 @@ void TSelDirForm::setStatus(const QString& text) {
     StatusLbl->repaint();
 }
 
-bool TSelDirForm::ask(ScanQuestion question, std::string_view text) {
-    const QString shown = fromBytes(text);
-    if (question == ScanQuestion::ReplaceVolume) return m_services.boxes->warningQuestion(this, shown);
-    return m_services.boxes->question(this, shown);
+bool TSelDirForm::ask(Question question, std::string_view text) {
+    return MessageBoxAsker(*m_services.boxes, this).ask(question, text);
 }
 
 void TSelDirForm::phase(std::string_view text) {

@@ -94,7 +94,7 @@ protected:
 
 private:
     // ScanObserver
-    bool ask(ScanQuestion question, std::string_view text) override;
+    bool ask(Question question, std::string_view text) override;
     void phase(std::string_view text) override;
     void progress(const ScanProgress& where) override;
     void error(std::string_view message) override;

@@ -7,7 +7,7 @@ namespace quillon {
 
 CatalogTreeModel::CatalogTreeModel(Catalog& catalog, QObject* parent)
     : QAbstractItemModel(parent),
-      m_catalog(catalog),
+      CatalogChanges(catalog),
       m_images{catalogImage(0), catalogImage(1), catalogImage(2)} {}
 
 CatalogNode* CatalogTreeModel::nodeAt(const QModelIndex& index) const {
@@ -23,7 +23,7 @@ QModelIndex CatalogTreeModel::indexOf(const CatalogNode* node) const {
 
 QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (row < 0 || column != 0) return {};
-    if (!parent.isValid()) return row == 0 ? indexOf(&m_catalog.root()) : QModelIndex();
+    if (!parent.isValid()) return row == 0 ? indexOf(&catalog().root()) : QModelIndex();
     const CatalogNode* node = nodeAt(parent);
     if (parent.column() != 0 || std::size_t(row) >= node->childCount()) return {};
     return createIndex(row, 0, node->child(std::size_t(row)));
@@ -85,7 +85,7 @@ void CatalogTreeModel::renameVolume(CatalogNode* volume, std::string name) {
     std::vector<CatalogNode*> nodes;
     nodes.reserve(std::size_t(before.size()));
     for (const QModelIndex& index : before) nodes.push_back(nodeAt(index));
-    m_catalog.renameVolume(volume, std::move(name));
+    CatalogChanges::renameVolume(volume, std::move(name));
     QModelIndexList after;
     after.reserve(before.size());
     for (CatalogNode* node : nodes) after << indexOf(node);
@@ -93,10 +93,9 @@ void CatalogTreeModel::renameVolume(CatalogNode* volume, std::string name) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void CatalogTreeModel::removeNode(CatalogNode* node, const std::function<void()>& removal) {
-    const QModelIndex parent = indexOf(node->parent());
-    beginRemoveRows(parent, node->row(), node->row());
-    removal();
+void CatalogTreeModel::removeVolume(CatalogNode* volume) {
+    beginRemoveRows(indexOf(volume->parent()), volume->row(), volume->row());
+    CatalogChanges::removeVolume(volume);
     endRemoveRows();
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogchanges.h"
 
 namespace quillon {
 
 // The catalog tree "My Catalogs" > volumes > folders, straight over the nodes of the core catalog: an index
-// carries its node as internal pointer, so the model keeps no item of its own per folder.
-class CatalogTreeModel final : public QAbstractItemModel {
+// carries its node as internal pointer, so the model keeps no item of its own per folder. Operations on
+// catalog files change the volumes through it, so the views follow each change.
+class CatalogTreeModel final : public QAbstractItemModel, public CatalogChanges {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CatalogTreeModel)
 
@@ -41,17 +43,15 @@ public:
     void setEditing(bool editing) { m_editing = editing; }
     bool editing() const { return m_editing; }
 
-    // Gives a volume another name and moves it to its place, keeping the views' indexes on their nodes.
-    void renameVolume(CatalogNode* volume, std::string name);
-    // Runs removal, which takes the node out of the catalog, as the removal of its row.
-    void removeNode(CatalogNode* node, const std::function<void()>& removal);
+    // Keep the views' indexes on their nodes.
+    void renameVolume(CatalogNode* volume, std::string name) override;
+    void removeVolume(CatalogNode* volume) override;
 
     // A reload replaces every volume, so views drop all indexes and start over.
     void beginReload() { beginResetModel(); }
     void endReload() { endResetModel(); }
 
 private:
-    Catalog& m_catalog;
     std::array<QIcon, 3> m_images;
     EditHandler m_edited;
     bool m_editing = false;

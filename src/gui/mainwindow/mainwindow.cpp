@@ -1,33 +1,25 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <future>
 #include <memory>
+#include <utility>
 
-#include "core/catalog/catalogloader.h"
 #include "core/catalog/nodepath.h"
-#include "core/catalog/volumename.h"
-#include "core/cataloging/volumecataloger.h"
+#include "core/catalog/volumefiles.h"
 #include "core/text/codepage.h"
 #include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/loadform.h"
@@ -37,67 +29,22 @@
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
+#include "gui/mainwindow/folderspanel.h"
+#include "gui/mainwindow/maintoolbars.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/resources/icons.h"
-#include "gui/resources/imagelists.h"
+#include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
 namespace quillon {
 
 namespace {
 
-const QString kSearchResults = QStringLiteral("Search Results");
-
 QString fromBytes(std::string_view text) {
     return activeCodePage().toUnicode(text);
-}
-
-// The picture of a path box entry, told from its text alone.
-int pathImage(const QString& text) {
-    if (text == kSearchResults) return 5;
-    if (text.endsWith(QStringLiteral(":\\"))) return 1;
-    if (text.contains(u'\\')) return 2;
-    return 0;
-}
-
-FormServices withDefaults(FormServices services, MessageBoxes* ownBoxes) {
-    if (!services.boxes) services.boxes = ownBoxes;
-    if (!services.openUrl) services.openUrl = openWithDesktop;
-    if (!services.startConverter)
-        services.startConverter = [] { QProcess::startDetached(QStringLiteral("./conv.exe"), {}); };
-    if (!services.chooseFolder)
-        services.chooseFolder = [](QWidget* parent, const QString& title) {
-            return QFileDialog::getExistingDirectory(parent, title);
-        };
-    if (!services.chooseSaveFile)
-        services.chooseSaveFile = [](QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& defaultSuffix) {
-            QFileDialog dialog(parent, title, {}, filter);
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(defaultSuffix);
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-            return dialog.selectedFiles().constFirst();
-        };
-    if (!services.quitSoon)
-        services.quitSoon = [] {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        };
-    return services;
-}
-
-QToolButton* toolButton(const QIcon& icon, const QString& text, const QString& hint) {
-    auto* button = new QToolButton;
-    button->setIcon(icon);
-    button->setAutoRaise(true);
-    if (!text.isEmpty()) {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    button->setToolTip(hint);
-    return button;
 }
 
 }  // namespace
@@ -105,7 +52,8 @@ QToolButton* toolButton(const QIcon& icon, const QString& text, const QString& h
 TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     : QMainWindow(parent),
       m_ownBoxes(std::make_unique<WidgetMessageBoxes>()),
-      m_services(withDefaults(std::move(services), m_ownBoxes.get())) {
+      m_services(std::move(services)) {
+    m_services.fillDefaults(m_ownBoxes.get());
     setObjectName(QStringLiteral("QuillonForm"));
     setWindowIcon(applicationIcon());
     setWindowTitle(QStringLiteral("Quillon " QUILLON_VERSION));
@@ -126,9 +74,10 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     m_treeModel = new CatalogTreeModel(m_catalog, this);
     m_contents = new ContentsModel(this);
     m_results = new SearchResultsModel(this);
-    buildToolBars();
+    m_bars = std::make_unique<MainToolBars>(this, *m_actions);
     buildWorkArea();
     buildStatusBar();
+    m_search = new SearchController(m_catalog, *m_searchPane, *m_results, m_sort, this);
     connectHandlers();
 
     FormCreate();
@@ -142,128 +91,15 @@ TQuillonForm::~TQuillonForm() {
     m_results->clear();
 }
 
-void TQuillonForm::buildToolBars() {
-    StandartButs = addToolBar(QStringLiteral("Standard Buttons"));
-    StandartButs->setObjectName(QStringLiteral("StandartButs"));
-    StandartButs->setMovable(false);
-    StandartButs->setIconSize({16, 16});
-
-    BackBut = toolButton(toolImage(ToolImage::Back), QStringLiteral("Back"), {});
-    BackBut->setObjectName(QStringLiteral("BackBut"));
-    BackBut->setMenu(m_actions->BackMenu);
-    BackBut->setPopupMode(QToolButton::MenuButtonPopup);
-    BackBut->setEnabled(false);
-    ForwBut = toolButton(toolImage(ToolImage::Forward), {}, {});
-    ForwBut->setObjectName(QStringLiteral("ForwBut"));
-    ForwBut->setMenu(m_actions->ForwMenu);
-    ForwBut->setPopupMode(QToolButton::MenuButtonPopup);
-    ForwBut->setEnabled(false);
-    UpBut = toolButton(toolImage(ToolImage::Up), {}, QStringLiteral("To parent directory"));
-    UpBut->setObjectName(QStringLiteral("UpBut"));
-    UpBut->setEnabled(false);
-    SBut = toolButton(toolImage(ToolImage::Search), QStringLiteral("Search"),
-                      QStringLiteral("Switch to search mode"));
-    SBut->setObjectName(QStringLiteral("SBut"));
-    FBut = toolButton(toolImage(ToolImage::Folders), QStringLiteral("Folders"),
-                      QStringLiteral("Switch to folders mode"));
-    FBut->setObjectName(QStringLiteral("FBut"));
-    for (QToolButton* button : {SBut, FBut}) button->setCheckable(true);
-    FBut->setChecked(true);
-    ToolButton9 = toolButton(toolImage(ToolImage::Views), {}, QStringLiteral("Switch views"));
-    ToolButton9->setObjectName(QStringLiteral("ToolButton9"));
-    ToolButton9->setMenu(m_actions->Views);
-    ToolButton9->setPopupMode(QToolButton::InstantPopup);
-
-    StandartButs->addWidget(BackBut);
-    StandartButs->addWidget(ForwBut);
-    StandartButs->addWidget(UpBut);
-    StandartButs->addSeparator();
-    StandartButs->addWidget(SBut);
-    StandartButs->addWidget(FBut);
-    StandartButs->addSeparator();
-    StandartButs->addWidget(ToolButton9);
-
-    addToolBarBreak();
-    PathBar = addToolBar(QStringLiteral("Path Bar"));
-    PathBar->setObjectName(QStringLiteral("PathBar"));
-    PathBar->setMovable(false);
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 1, 4, 1);
-    row->addWidget(new QLabel(QStringLiteral("Path:")));
-    PathBox = new PathComboBox;
-    PathBox->setObjectName(QStringLiteral("PathBox"));
-    PathBox->setIconSize({16, 16});
-    PathBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    PathBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    row->addWidget(PathBox, 1);
-    PathBar->addWidget(bar);
-}
-
-QWidget* TQuillonForm::buildFoldersPanel() {
-    Panel3 = new QFrame;
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* column = new QVBoxLayout(Panel3);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* header = new QFrame;
-    header->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    header->setFixedHeight(18);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 1, 0);
-    Panel1 = new QLabel(QStringLiteral(" Folders"));
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    XBut = new QToolButton;
-    XBut->setObjectName(QStringLiteral("XBut"));
-    XBut->setText(QStringLiteral("X"));
-    XBut->setAutoRaise(true);
-    XBut->setFixedSize(16, 16);
-    QFont xFont(QStringLiteral("Lucida Console"));
-    xFont.setStyleHint(QFont::Monospace);
-    xFont.setBold(true);
-    XBut->setFont(xFont);
-    headerRow->addWidget(Panel1, 1);
-    headerRow->addWidget(XBut);
-    column->addWidget(header);
-
-    Catalog = new QTreeView;
-    Catalog->setObjectName(QStringLiteral("Catalog"));
-    Catalog->setModel(m_treeModel);
-    Catalog->setHeaderHidden(true);
-    Catalog->setFrameShape(QFrame::NoFrame);
-    Catalog->setIndentation(19);
-    Catalog->setRootIsDecorated(false);  // "My Catalogs" has no expand button; the volumes do
-    Catalog->setUniformRowHeights(true);
-    Catalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Catalog->setSelectionMode(QAbstractItemView::SingleSelection);
-    Catalog->setIconSize({16, 16});
-    // Long names scroll sideways instead of being cut short.
-    Catalog->header()->setStretchLastSection(false);
-    Catalog->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    column->addWidget(Catalog, 1);
-
-    ScrollBox1 = new QScrollArea;
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setBackgroundRole(QPalette::Base);
-    ScrollBox1->setAutoFillBackground(true);
-    // The pane's controls follow the width of the scroll box, down to the narrowest the options panel allows.
-    ScrollBox1->setWidgetResizable(true);
-    m_searchPane = new SearchPane;
-    ScrollBox1->setWidget(m_searchPane);
-    ScrollBox1->hide();
-    column->addWidget(ScrollBox1, 1);
-    return Panel3;
-}
-
 void TQuillonForm::buildWorkArea() {
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(buildFoldersPanel());
+    Panel3 = new FoldersPanel(m_treeModel);
+    Catalog = Panel3->Catalog;
+    m_searchPane = Panel3->Search;
+    Splitter1->addWidget(Panel3);
 
     auto* lists = new QWidget;
     auto* stack = new QVBoxLayout(lists);
@@ -327,20 +163,22 @@ void TQuillonForm::connectHandlers() {
     connect(Catalog->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this] { m_treeModel->setEditing(false); });
 
-    connect(BackBut, &QToolButton::clicked, this, &TQuillonForm::BackButClick);
-    connect(ForwBut, &QToolButton::clicked, this, &TQuillonForm::ForwButClick);
-    connect(UpBut, &QToolButton::clicked, this, &TQuillonForm::UpButClick);
+    connect(a.BackMenu, &QMenu::triggered, this, &TQuillonForm::BackMenuClick);
+    connect(a.ForwMenu, &QMenu::triggered, this, &TQuillonForm::ForwMenuClick);
+    connect(m_bars->BackBut, &QToolButton::clicked, this, &TQuillonForm::BackButClick);
+    connect(m_bars->ForwBut, &QToolButton::clicked, this, &TQuillonForm::ForwButClick);
+    connect(m_bars->UpBut, &QToolButton::clicked, this, &TQuillonForm::UpButClick);
     // One group that may have both buttons up: pressing one releases the other.
-    connect(SBut, &QToolButton::clicked, this, [this](bool down) {
-        if (down) FBut->setChecked(false);
+    connect(m_bars->SBut, &QToolButton::clicked, this, [this](bool down) {
+        if (down) m_bars->FBut->setChecked(false);
         ToggleSearch();
     });
-    connect(FBut, &QToolButton::clicked, this, [this](bool down) {
-        if (down) SBut->setChecked(false);
+    connect(m_bars->FBut, &QToolButton::clicked, this, [this](bool down) {
+        if (down) m_bars->SBut->setChecked(false);
         ToggleSearch();
     });
-    connect(XBut, &QToolButton::clicked, this, &TQuillonForm::XButClick);
-    connect(PathBox, &PathComboBox::closedUp, this, &TQuillonForm::PathBoxCloseUp);
+    connect(Panel3->XBut, &QToolButton::clicked, this, &TQuillonForm::XButClick);
+    connect(m_bars->PathBox, &PathComboBox::closedUp, this, &TQuillonForm::PathBoxCloseUp);
 
     connect(ListView, &ItemListView::columnClicked, this,
             [this](int column) { ListViewColumnClick(ListView, column); });
@@ -354,7 +192,7 @@ void TQuillonForm::connectHandlers() {
     connect(a.SaveSR, &QAction::triggered, this, &TQuillonForm::SaveSRExecute);
     connect(m_searchPane->SearchNow, &QPushButton::clicked, this, &TQuillonForm::SearchNowClick);
     connect(m_searchPane->StopSearch, &QPushButton::clicked, this, &TQuillonForm::StopSearchClick);
-    connect(m_searchPane, &SearchPane::criteriaChanged, this, &TQuillonForm::searchCriteriaChanged);
+    connect(m_search, &SearchController::statusChanged, this, &TQuillonForm::setStatusText);
 }
 
 // --- Start-up and shutdown ---
@@ -399,35 +237,21 @@ void TQuillonForm::SaveSettings() {
     m_settings.LV_ViewStyle = ListView->viewStyle();
     m_settings.SLV_ViewStyle = SearchView->viewStyle();
     // Hidden explicitly, not merely off screen: the window itself is already closed at this point.
-    m_settings.StdBar = !StandartButs->isHidden();
-    m_settings.PathBar = !PathBar->isHidden();
+    m_settings.StdBar = !m_bars->StandartButs->isHidden();
+    m_settings.PathBar = !m_bars->PathBar->isHidden();
     m_settings.AutoAdjust = m_actions->AutoAdjust1->isChecked();
     m_settings.save();  // a file that cannot be written is not reported
 }
 
 bool TQuillonForm::ReloadCatalogFolder() {
-    std::unique_ptr<TLoadForm> loadForm;
     std::vector<QString> errors;
-    LoadObserver observer;
-    observer.started = [&](int count) {
-        m_lastLoad = {true, count, 0};
-        loadForm = std::make_unique<TLoadForm>(geometry(), count);
-    };
-    observer.advanced = [&] {
-        ++m_lastLoad.advances;
-        if (loadForm) loadForm->advance();
-    };
-    // Kept until the tree model is whole again: a message box runs an event loop that may repaint the tree.
-    observer.error = [&](const std::string& message) { errors.push_back(fromBytes(message)); };
-
-    m_lastLoad = {};
     // The rows look into the volumes about to be freed, and the loading window repaints the list.
     m_contents->clear();
     m_treeModel->beginReload();
-    const LoadResult result = quillon::ReloadCatalogFolder(
-        QFile::encodeName(m_settings.CatalogFolder).toStdString(), m_catalog, observer);
+    const LoadResult result =
+        TLoadForm::reload(geometry(), catalogFolderBytes(), m_catalog, m_lastLoad, errors);
     m_treeModel->endReload();
-    loadForm.reset();
+    // Shown once the tree model is whole again: a message box runs an event loop that may repaint the tree.
     for (const QString& error : errors) m_services.boxes->standardError(this, error);
 
     if (result.catalogFiles == 0) {
@@ -476,24 +300,7 @@ void TQuillonForm::RecordVisit() {
 void TQuillonForm::UpdateHistoryMenus() {
     // Entries of removed volumes (or of a tree since reloaded) are dropped, so they are never offered.
     History.dropStale([this](std::uint64_t id) { return m_catalog.findById(id) != nullptr; });
-    QMenu* backMenu = m_actions->BackMenu;
-    QMenu* forwMenu = m_actions->ForwMenu;
-    backMenu->clear();
-    forwMenu->clear();
-    const QStringList back = History.backNames();
-    const QStringList forward = History.forwardNames();
-    if (!back.isEmpty()) BackBut->setToolTip(QStringLiteral("Back to ") + back.first());
-    if (!forward.isEmpty()) ForwBut->setToolTip(QStringLiteral("Forwar to ") + forward.first());
-    for (const QString& name : back) {
-        QAction* item = backMenu->addAction(name);
-        connect(item, &QAction::triggered, this, [this, item] { BackMenuClick(item); });
-    }
-    for (const QString& name : forward) {
-        QAction* item = forwMenu->addAction(name);
-        connect(item, &QAction::triggered, this, [this, item] { ForwMenuClick(item); });
-    }
-    BackBut->setEnabled(!back.isEmpty());
-    ForwBut->setEnabled(!forward.isEmpty());
+    m_bars->showHistory(History.backNames(), History.forwardNames());
 }
 
 void TQuillonForm::BackMenuClick(QAction* item) {
@@ -531,7 +338,7 @@ void TQuillonForm::goToHistorySlot(int slot) {
 void TQuillonForm::FillContents() {
     const CatalogNode* node = selectedNode();
     if (!node) return;
-    UpBut->setEnabled(node->level() > 0);
+    m_bars->UpBut->setEnabled(node->level() > 0);
     const QModelIndex index = m_treeModel->indexOf(node);
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) Catalog->expand(up);
     Catalog->scrollTo(index);
@@ -561,17 +368,11 @@ void TQuillonForm::FillContents() {
         sortRows(rows, m_sort);
         m_contents->setRows(std::move(rows));
     }
-    setStatusText(1, QString::number(m_contents->rowCount()) + QStringLiteral(" Items"));
+    showItemCount();
     const QString path = fromBytes(GetNodePath(*node));
-    pushPath(path);
+    m_bars->PathBox->pushPath(path);
     m_searchPane->setLookInLocation(path, node->image());
     if (adjust && !sizedFirst) AdjustColsExecute();
-}
-
-void TQuillonForm::pushPath(const QString& path) {
-    if (PathBox->count() > 9) PathBox->removeItem(PathBox->count() - 1);
-    PathBox->insertItem(0, catalogImage(pathImage(path)), path);
-    PathBox->setCurrentIndex(0);
 }
 
 void TQuillonForm::ListViewColumnClick(ItemListView* sender, int column) {
@@ -604,6 +405,12 @@ ItemListView* TQuillonForm::visibleList() const {
     return ListView->isHidden() ? SearchView : ListView;
 }
 
+void TQuillonForm::showList(ItemListView* list) {
+    (list == ListView ? SearchView : ListView)->hide();
+    list->show();
+    applyViewStyle(int(list->viewStyle()));
+}
+
 void TQuillonForm::applyViewStyle(int style) {
     m_actions->viewsItem(style)->setChecked(true);
     m_actions->viewMenuItem(style)->setChecked(true);
@@ -611,8 +418,8 @@ void TQuillonForm::applyViewStyle(int style) {
 }
 
 void TQuillonForm::ToggleToolbars() {
-    StandartButs->setVisible(m_actions->StandartButtons1->isChecked());
-    PathBar->setVisible(m_actions->PathBar1->isChecked());
+    m_bars->StandartButs->setVisible(m_actions->StandartButtons1->isChecked());
+    m_bars->PathBar->setVisible(m_actions->PathBar1->isChecked());
 }
 
 void TQuillonForm::AdjustColsExecute() {
@@ -631,8 +438,8 @@ void TQuillonForm::UpButClick() {
 }
 
 void TQuillonForm::PathBoxCloseUp() {
-    FBut->setChecked(true);
-    SBut->setChecked(false);
+    m_bars->FBut->setChecked(true);
+    m_bars->SBut->setChecked(false);
     ToggleSearch();  // stops a running search
     GoButClick();
 }
@@ -640,10 +447,10 @@ void TQuillonForm::PathBoxCloseUp() {
 void TQuillonForm::GoButClick() {
     if (m_catalog.volumeCount() == 0) return;
     const CatalogNode* node =
-        resolveNodePath(m_catalog, activeCodePage().fromUnicode(PathBox->currentText()));
+        resolveNodePath(m_catalog, activeCodePage().fromUnicode(m_bars->PathBox->currentText()));
     if (!node) {
         m_services.boxes->error(this, fromBytes(kPathNotFound));
-        PathBox->setCurrentIndex(0);
+        m_bars->PathBox->setCurrentIndex(0);
         return;
     }
     selectNode(node);
@@ -668,11 +475,11 @@ void TQuillonForm::refillShownContents() {
     std::vector<ContentsRow> rows = contentsRows(m_catalog, *shown);
     sortRows(rows, m_sort);
     m_contents->setRows(std::move(rows));
-    setStatusText(1, QString::number(m_contents->rowCount()) + QStringLiteral(" Items"));
+    showItemCount();
 }
 
 void TQuillonForm::Rename1Execute() {
-    if (deferWhileSearching([this] { Rename1Execute(); })) return;
+    if (m_search->deferWhileSearching([this] { Rename1Execute(); })) return;
     const CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
     m_treeModel->setEditing(true);
@@ -680,91 +487,38 @@ void TQuillonForm::Rename1Execute() {
 }
 
 void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
-    const QString current = fromBytes(node->text());
-    if (m_searching) {
+    const QString typed = std::exchange(name, fromBytes(node->text()));
+    if (m_search->searching()) {
         // Replacing a volume of the same name removes it: the edit is undone for now and done again, with
         // its questions, when the run has stopped.
-        const std::uint64_t id = node->id();
-        const QString typed = name;
-        name = current;
-        deferWhileSearching([this, id, typed] {
+        m_search->deferWhileSearching([this, id = node->id(), typed] {
             CatalogNode* again = m_catalog.findById(id);
-            if (!again || again->level() != 1) return;
-            QString accepted = typed;
-            CatalogEdited(again, accepted);
-            std::string bytes = activeCodePage().fromUnicode(accepted);
-            if (bytes != again->text()) m_treeModel->renameVolume(again, std::move(bytes));
+            if (again && again->level() == 1) renameVolume(again, typed);
         });
         return;
     }
-    const std::string folder = catalogFolderBytes();
-    const std::string newName = activeCodePage().fromUnicode(name);
+    if (renameVolume(node, typed)) name = typed;
+}
 
-    struct Asker final : ScanObserver {
-        TQuillonForm* form;
-        explicit Asker(TQuillonForm* f) : form(f) {}
-        bool ask(ScanQuestion, std::string_view text) override {
-            return form->m_services.boxes->warningQuestion(form, fromBytes(text));
-        }
-    } asker(this);
-    SameNameVolume replaced = ConfirmVolumeName(m_catalog, folder, newName, asker);
-    if (!replaced.proceed) {
-        name = current;
-        return;
-    }
-    // Confirming the volume's own name finds the volume itself: nothing of it is to be removed.
-    if (replaced.older == node) replaced = {};
-
-    const EncodedName encoded = EncodeVolumeName(newName);
-    if (encoded.refused) {
-        m_services.boxes->error(this, fromBytes(encoded.message));
-        name = current;
-        return;
-    }
-    const std::string ownFile = volumeCatalogFile(folder, node->text());
-    const std::string from = folder + ownFile;
-    const std::string to = folder + encoded.fileName + ".qvl";
-    namespace fs = std::filesystem;
-    std::error_code error;
-    bool allowed = !ownFile.empty() && fs::exists(from, error);
-    // The target may be the file itself (a new letter case) or the file of the volume being replaced;
-    // any other file of that name is kept, as the rename of older versions refused to overwrite.
-    if (allowed && fs::exists(to, error) && !fs::equivalent(from, to, error))
-        allowed = !replaced.olderFile.empty() && fs::equivalent(to, folder + replaced.olderFile, error);
-    if (allowed) {
-        fs::rename(from, to, error);
-        allowed = !error;
-    }
-    if (!allowed) {
-        m_services.boxes->error(
-            this, QStringLiteral("The name you have entered is not applicable. Please choose another one!"));
-        name = current;
-        return;
-    }
-    if (replaced.older) {
-        m_treeModel->removeNode(replaced.older, [&] { removeVolume(m_catalog, folder, replaced, to); });
+bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {
+    VolumeFiles files(*m_treeModel, catalogFolderBytes());
+    MessageBoxAsker asker(*m_services.boxes, this);
+    const RenameResult result = files.renameVolume(volume, activeCodePage().fromUnicode(name), asker);
+    if (result.replacedOther) {
         refillShownContents();
         showCatalogCount();
     }
+    return result.outcome == RenameOutcome::Renamed;
 }
 
 void TQuillonForm::Delete1Execute() {
-    if (deferWhileSearching([this] { Delete1Execute(); })) return;
+    if (m_search->deferWhileSearching([this] { Delete1Execute(); })) return;
     CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
-    const QString name = fromBytes(node->text());
-    if (!m_services.boxes->question(
-            this, QStringLiteral("Do you really want to delete the catalog folder of ") + name + u'?'))
-        return;
-    const std::string folder = catalogFolderBytes();
-    const std::string file = volumeCatalogFile(folder, node->text());
-    std::error_code error;
-    if (file.empty() || !std::filesystem::remove(folder + file, error)) {
-        m_services.boxes->error(this, QStringLiteral("Catalog file is missing."));
-        if (!m_services.boxes->question(this, QStringLiteral("Do you want to delete the node anyway?")))
-            return;
-    }
-    m_treeModel->removeNode(node, [&] { m_catalog.remove(node); });
+    VolumeFiles files(*m_treeModel, catalogFolderBytes());
+    MessageBoxAsker asker(*m_services.boxes, this);
+    const DeleteOutcome outcome = files.deleteVolume(node, asker).outcome;
+    if (outcome != DeleteOutcome::Deleted && outcome != DeleteOutcome::NodeDeleted) return;
     // The rows shown may point into the removed volume; the click below refills only for another node.
     refillShownContents();
     FillLookIn();
@@ -774,7 +528,7 @@ void TQuillonForm::Delete1Execute() {
 }
 
 void TQuillonForm::SetCatDirClick() {
-    if (deferWhileSearching([this] { SetCatDirClick(); })) return;
+    if (m_search->deferWhileSearching([this] { SetCatDirClick(); })) return;
     const QString chosen = m_services.chooseFolder(this, QStringLiteral("Choose Catalog Folder..."));
     if (chosen.isEmpty()) return;
     m_settings.CatalogFolder = chosen + u'/';
@@ -786,7 +540,7 @@ void TQuillonForm::SetCatDirClick() {
 // --- Dialogs and help ---
 
 void TQuillonForm::CreateNewExecute() {
-    if (deferWhileSearching([this] { CreateNewExecute(); })) return;
+    if (m_search->deferWhileSearching([this] { CreateNewExecute(); })) return;
     // The dialog resets the tree model around its changes; the selection comes back by id, as the node may
     // be gone (a volume replaced under the same name).
     const CatalogNode* before = selectedNode();
@@ -798,14 +552,14 @@ void TQuillonForm::CreateNewExecute() {
         Catalog->expand(m_treeModel->rootIndex());
         FillLookIn();
         selectNode(volume);
-        setStatusText(0, QString::number(m_catalog.volumeCount()) + QStringLiteral(" Catalogs"));
+        showCatalogCount();
     });
     form.exec();
     if (selectedNode()) return;
     const CatalogNode* again = m_catalog.findById(beforeId);
     Catalog->setCurrentIndex(again ? m_treeModel->indexOf(again) : m_treeModel->rootIndex());
     FillContents();
-    setStatusText(0, QString::number(m_catalog.volumeCount()) + QStringLiteral(" Catalogs"));
+    showCatalogCount();
 }
 
 void TQuillonForm::Preferences1Click() {
@@ -828,6 +582,10 @@ void TQuillonForm::UpdateClick() {
 
 QString TQuillonForm::statusText(int panel) const {
     return StatusBar1[std::size_t(panel)]->text();
+}
+
+void TQuillonForm::showItemCount() {
+    setStatusText(1, QString::number(m_contents->rowCount()) + QStringLiteral(" Items"));
 }
 
 void TQuillonForm::setStatusText(int panel, const QString& text) {

@@ -2,43 +2,37 @@
 
 #include <QMainWindow>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/catalog/catalog.h"
 #include "core/lists/rowsort.h"
-#include "core/search/searchcriteria.h"
 #include "core/settings/settings.h"
 #include "core/version.h"
+#include "gui/dialogs/loadform.h"
+#include "gui/mainwindow/formservices.h"
 #include "gui/mainwindow/navigationhistory.h"
-#include "gui/resources/helplinks.h"
 
 class QAction;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QScrollArea;
 class QSplitter;
-class QToolBar;
-class QToolButton;
 class QTreeView;
 
 namespace quillon {
 
 class CatalogTreeModel;
 class ContentsModel;
+class FoldersPanel;
 class ItemListView;
+class MainToolBars;
 class MessageBoxes;
 class MountTable;
-class PathComboBox;
 class QuillonActions;
-class SearchEngine;
+class SearchController;
 class SearchPane;
 class SearchResultsModel;
 
@@ -47,22 +41,6 @@ inline constexpr QLatin1StringView kFirstStartText{
     ". If you have used the previous version it is better "
     "to "
     "run  the Convertor because of incompatibility in catalog files. Run it now?"};
-
-// What the window asks of the world outside: message boxes, the converter, links, the end of the program.
-// Tests put recorders in their place; what is left empty gets the real thing.
-struct FormServices {
-    MessageBoxes* boxes = nullptr;         // not owned
-    std::function<void()> startConverter;  // "./conv.exe", started and left alone
-    std::function<void()> quitSoon;        // ends the event loop once it runs
-    UrlOpener openUrl;                     // the help file and the homepage
-    // The folder chosen as the new catalog folder; empty when the user cancels.
-    std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
-    // The file a report is saved to; empty when the user cancels. The dialog adds the default suffix to a
-    // name without one and does not ask before replacing a file.
-    std::function<QString(QWidget* parent, const QString& title, const QString& filter,
-                          const QString& defaultSuffix)>
-        chooseSaveFile;
-};
 
 // The main window: the catalog tree on the left, the contents (or search results) list on the right, the
 // menu, the two toolbars and the status bar. Start-up runs in the constructor and shutdown in the destructor,
@@ -84,19 +62,14 @@ public:
     ContentsModel* contentsModel() const { return m_contents; }
     SearchResultsModel* searchModel() const { return m_results; }
     SearchPane* searchPane() const { return m_searchPane; }
-    // True while a search run is walking the catalogs (and processing events between its entries).
-    bool searching() const { return m_searching; }
-    // How often a run shows where it is and processes events; tests shorten it to act in the middle of a run.
-    void setSearchProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+    SearchController* searchController() const { return m_search; }
+    // The search controller's: whether a run is going on, how often it processes events.
+    bool searching() const;
+    void setSearchProgressInterval(std::chrono::milliseconds interval);
     QuillonActions* actions() const { return m_actions; }
     const SortState& sortState() const { return m_sort; }
     QString statusText(int panel) const;
 
-    struct LoadGauge {
-        bool shown = false;
-        int maximum = 0;
-        int advances = 0;
-    };
     // What the loading window showed during the last reload.
     const LoadGauge& lastLoad() const { return m_lastLoad; }
     const NavigationHistory& history() const { return History; }
@@ -169,8 +142,6 @@ private:
     bool ReloadCatalogFolder();
     void RecordVisit();
 
-    void buildToolBars();
-    QWidget* buildFoldersPanel();
     void buildWorkArea();
     void buildStatusBar();
     void connectHandlers();
@@ -178,23 +149,20 @@ private:
     // Marks the style in both view menus and gives it to the list on show.
     void applyViewStyle(int style);
     ItemListView* visibleList() const;
+    // The contents list or the search results on the right, in the view style it keeps.
+    void showList(ItemListView* list);
     CatalogNode* selectedNode() const;
-    void pushPath(const QString& path);
     // Shows the history entry of the slot, unless its node has been removed since.
     void goToHistorySlot(int slot);
     std::string catalogFolderBytes() const;
     void showCatalogCount();
     // Rebuilds the rows of the node on show after a volume went, without touching the path box.
     void refillShownContents();
+    void showItemCount();
     void setStatusText(int panel, const QString& text);
 
-    // A run processes events between its entries, and the tree must not change under it: an operation that
-    // adds, removes or reorders volumes stops the run and is done once the run has unwound. False when
-    // nothing runs and the caller goes on at once.
-    bool deferWhileSearching(std::function<void()> work);
-    SearchCriteria runCriteria() const;
-    void searchCriteriaChanged();
-    void finishSearch();
+    // Renames the volume's catalog file and the volume; false when refused, declined or failed.
+    bool renameVolume(CatalogNode* volume, const QString& name);
     void SearchViewKeyDown();
 
     std::unique_ptr<MessageBoxes> m_ownBoxes;
@@ -216,32 +184,13 @@ private:
     CatalogTreeModel* m_treeModel = nullptr;
     ContentsModel* m_contents = nullptr;
     SearchResultsModel* m_results = nullptr;
+    SearchController* m_search = nullptr;
 
-    // Set by each run from the name it starts with: a mask, or a text the names must contain.
-    bool UseMask = false;
-    bool m_searching = false;
-    std::atomic<bool> m_stopRun{false};
-    SearchEngine* m_runEngine = nullptr;  // the engine of the run going on
-    DateTime m_runToday = 0;
-    std::chrono::milliseconds m_progressInterval{15};
-    std::vector<std::function<void()>> m_afterSearch;
-
-    QToolBar* StandartButs = nullptr;
-    QToolButton* BackBut = nullptr;
-    QToolButton* ForwBut = nullptr;
-    QToolButton* UpBut = nullptr;
-    QToolButton* SBut = nullptr;
-    QToolButton* FBut = nullptr;
-    QToolButton* ToolButton9 = nullptr;
-    QToolBar* PathBar = nullptr;
-    PathComboBox* PathBox = nullptr;
+    std::unique_ptr<MainToolBars> m_bars;
     QSplitter* Splitter1 = nullptr;
-    QFrame* Panel3 = nullptr;
-    QLabel* Panel1 = nullptr;
-    QToolButton* XBut = nullptr;
-    QTreeView* Catalog = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    SearchPane* m_searchPane = nullptr;
+    FoldersPanel* Panel3 = nullptr;
+    QTreeView* Catalog = nullptr;        // Panel3's
+    SearchPane* m_searchPane = nullptr;  // Panel3's
     ItemListView* ListView = nullptr;
     ItemListView* SearchView = nullptr;
     std::array<QLabel*, 2> StatusBar1{};

@@ -6,13 +6,20 @@
 
 namespace quillon {
 
-// The path box: a drop-down list that reports every closing of its list, whether an item was chosen or the
-// list was dismissed, once the choice (if any) has been applied to the current item.
+// The path box: the paths shown, newest first, and "Search Results" on top in search mode. A drop-down
+// list that reports every closing of its list, whether an item was chosen or the list was dismissed, once
+// the choice (if any) has been applied to the current item.
 class PathComboBox final : public QComboBox {
     Q_OBJECT
 
 public:
     using QComboBox::QComboBox;
+
+    // Puts the path on top, with the picture its text tells, and keeps the ten newest.
+    void pushPath(const QString& path);
+    // Search mode puts "Search Results" on top, once however often it is entered; folders mode takes it off.
+    void showSearchResults();
+    void dropSearchResults();
 
     void hidePopup() override {
         const bool wasShown = view() && view()->isVisible();

@@ -384,6 +384,25 @@ std::uint64_t SearchPane::lookInVolume(int entry) const {
     return LookIn->itemData(entry, VolumeIdRole).toULongLong();
 }
 
+SearchScope SearchPane::lookInScope(const Catalog& catalog, const CatalogNode* selected) const {
+    const int entry = LookIn->currentIndex();
+    if (entry < 2) return SearchScope::lookInEntry(catalog, entry, selected);
+    // The entry names its volume by id, so a list not yet rebuilt after a rename never searches another.
+    const std::uint64_t id = lookInVolume(entry);
+    for (const auto& volume : catalog.root().children())
+        if (volume->id() == id) return SearchScope::selectedNode(*volume);
+    return {};
+}
+
+void SearchPane::setRunning(bool running) {
+    StopSearch->setEnabled(running);
+    SearchNow->setEnabled(!running);
+    if (running)
+        FindFile->start();
+    else
+        FindFile->stop();
+}
+
 bool SearchPane::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == SOptHiden || watched == SOptShown) && event->type() == QEvent::MouseButtonRelease) {
         ToggleSearchOptions();

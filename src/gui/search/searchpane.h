@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/search/searchcriteria.h"
+#include "core/search/searchrun.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,7 +26,7 @@ class FindFileAnimation;
 
 // The left pane of search mode: the name, where to look, Search Now and Stop Search, and the options panel
 // with the media info, date and size criteria. The pane lays itself out as the criteria are switched on and
-// off; the window runs the searches.
+// off; the search controller runs the searches.
 class SearchPane final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SearchPane)
@@ -46,6 +47,12 @@ public:
     void setLookInLocation(const QString& path, int image);
     // The volume id of a "Look in:" entry of 2 or more; 0 for the others.
     std::uint64_t lookInVolume(int entry) const;
+    // Where a run looks: the scope of the "Look in:" entry chosen, entry 0 being the selected tree node.
+    SearchScope lookInScope(const Catalog& catalog, const CatalogNode* selected) const;
+
+    // A run going on: Stop Search enabled, Search Now disabled, the animation running; the reverse when
+    // stopped. Enter acts on whichever button is enabled.
+    void setRunning(bool running);
 
     bool optionsShown() const;
 

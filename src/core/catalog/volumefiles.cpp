@@ -1,0 +1,134 @@
+#include "core/catalog/volumefiles.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/catalog/catalogloader.h"
+#include "core/catalog/volumename.h"
+#include "core/text/codepage.h"
+
+namespace quillon {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A case-insensitive file system maps two spellings to one file.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || fs::equivalent(a, b, error);
+}
+
+bool exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+}  // namespace
+
+std::string deleteVolumeQuestion(std::string_view volumeName) {
+    std::string text = "Do you really want to delete the catalog folder of ";
+    text += volumeName;
+    text += '?';
+    return text;
+}
+
+VolumeFiles::VolumeFiles(CatalogChanges& changes, std::string catalogFolder)
+    : m_changes(changes), m_folder(std::move(catalogFolder)) {}
+
+std::string VolumeFiles::catalogFile(std::string_view volumeName) const {
+    // The name encodes to one file name, but a volume may have been loaded from another one that decodes to
+    // the same name ("X.QVL", or escapes that older versions wrote differently).
+    const EncodedName encoded = EncodeVolumeName(volumeName);
+    std::string found;
+    for (const std::string& file : listCatalogFiles(m_folder)) {
+        if (DecodeVolumeName(file) != volumeName) continue;
+        if (!encoded.refused && file == encoded.fileName + ".qvl") return file;
+        if (found.empty()) found = file;
+    }
+    return found;
+}
+
+SameNameVolume VolumeFiles::ConfirmVolumeName(std::string_view name, QuestionAsker& asker) const {
+    SameNameVolume result;
+    const CodePage& cp = activeCodePage();
+    for (const auto& volume : m_changes.catalog().root().children()) {
+        if (!cp.equalsNoCase(volume->text(), name)) continue;
+        if (!asker.ask(Question::ReplaceVolume, kReplaceVolumeQuestion)) {
+            result.proceed = false;
+            return result;
+        }
+        result.older = volume.get();
+        result.olderFile = catalogFile(volume->text());
+        return result;
+    }
+    return result;
+}
+
+void VolumeFiles::removeReplaced(const SameNameVolume& replaced, const std::string& keepPath) {
+    if (!replaced.olderFile.empty() &&
+        (keepPath.empty() || !sameFile(m_folder + replaced.olderFile, keepPath))) {
+        deleteFile(replaced.olderFile);  // a file already gone is no reason to keep the volume
+    }
+    if (replaced.older) m_changes.removeVolume(replaced.older);
+}
+
+RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view newName, QuestionAsker& asker) {
+    SameNameVolume replaced = ConfirmVolumeName(newName, asker);
+    if (!replaced.proceed) return {RenameOutcome::Declined, {}, false};
+    // Confirming the volume's own name finds the volume itself: nothing of it is to be removed.
+    if (replaced.older == volume) replaced = {};
+
+    const EncodedName encoded = EncodeVolumeName(newName);
+    if (encoded.refused) {
+        asker.error(encoded.message);
+        return {RenameOutcome::Refused, encoded.message, false};
+    }
+    const std::string ownFile = catalogFile(volume->text());
+    const std::string newFile = encoded.fileName + ".qvl";
+    const std::string from = m_folder + ownFile;
+    const std::string to = m_folder + newFile;
+    bool allowed = !ownFile.empty() && exists(from);
+    // The target may be the file itself (a new letter case) or the file of the volume being replaced; any
+    // other file of that name is kept, as the rename of older versions refused to overwrite.
+    if (allowed && exists(to) && !sameFile(from, to))
+        allowed = !replaced.olderFile.empty() && sameFile(to, m_folder + replaced.olderFile);
+    if (!allowed || !renameFile(ownFile, newFile)) {
+        asker.error(kNameNotApplicableMessage);
+        return {RenameOutcome::Failed, std::string(kNameNotApplicableMessage), false};
+    }
+    if (replaced.older) removeReplaced(replaced, to);
+    if (volume->text() != newName) m_changes.renameVolume(volume, std::string(newName));
+    return {RenameOutcome::Renamed, {}, replaced.older != nullptr};
+}
+
+DeleteResult VolumeFiles::deleteVolume(CatalogNode* volume, QuestionAsker& asker) {
+    if (!asker.ask(Question::DeleteVolume, deleteVolumeQuestion(volume->text())))
+        return {DeleteOutcome::Declined, {}};
+    const std::string file = catalogFile(volume->text());
+    DeleteResult result;
+    if (file.empty() || !deleteFile(file)) {
+        asker.error(kCatalogFileMissingMessage);
+        result.message = kCatalogFileMissingMessage;
+        if (!asker.ask(Question::DeleteMissingVolume, kDeleteMissingVolumeQuestion)) {
+            result.outcome = DeleteOutcome::Kept;
+            return result;
+        }
+        result.outcome = DeleteOutcome::NodeDeleted;
+    }
+    m_changes.removeVolume(volume);
+    return result;
+}
+
+bool VolumeFiles::renameFile(const std::string& from, const std::string& to) const {
+    std::error_code error;
+    fs::rename(m_folder + from, m_folder + to, error);
+    return !error;
+}
+
+bool VolumeFiles::deleteFile(const std::string& file) const {
+    std::error_code error;
+    return fs::remove(m_folder + file, error);
+}
+
+}  // namespace quillon

@@ -1,0 +1,198 @@
+#include "core/catalog/volumefiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/catalogloader.h"
+
+using namespace quillon;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReplace = "replace: There is a volume with the same name. Update it?\n";
+const std::string kTildeDigit = "error: fName cannot contain \"~\" character followed by number.\n";
+const std::string kNotApplicable =
+    "error: The name you have entered is not applicable. Please choose another one!\n";
+const std::string kDeleteBeta = "delete: Do you really want to delete the catalog folder of beta?\n";
+const std::string kMissing = "error: Catalog file is missing.\n";
+const std::string kDeleteAnyway = "missing: Do you want to delete the node anyway?\n";
+
+// Answers from a script ("y" and "n" in turn, No once it runs out) and keeps the questions and messages in
+// the order they came, one line each.
+class ScriptedAsker final : public QuestionAsker {
+public:
+    explicit ScriptedAsker(std::string_view answers) : m_answers(answers) {}
+
+    std::string log;
+
+    bool ask(Question question, std::string_view text) override {
+        log += tag(question) + ": " + std::string(text) + "\n";
+        const bool yes = m_next < m_answers.size() && m_answers[m_next] == 'y';
+        ++m_next;
+        return yes;
+    }
+    void error(std::string_view message) override { log += "error: " + std::string(message) + "\n"; }
+
+private:
+    static std::string tag(Question question) {
+        switch (question) {
+            case Question::ReplaceVolume:
+                return "replace";
+            case Question::AlreadyCataloged:
+                return "again";
+            case Question::DeleteVolume:
+                return "delete";
+            case Question::DeleteMissingVolume:
+                return "missing";
+        }
+        return {};
+    }
+
+    std::string_view m_answers;
+    std::size_t m_next = 0;
+};
+
+// What is done to the catalog folder by hand after it was loaded.
+enum class ByHand { Nothing, BetaFileRemoved, DeltaFileAdded };
+
+// A catalog folder with the volumes beta, Gamma and Music, each file labelled with its volume's name so
+// that a file's contents tell whose they are.
+class VolumeFilesTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    std::string m_folder = m_dir.path().toStdString() + "/";
+    Catalog m_catalog;
+    CatalogChanges m_changes{m_catalog};
+    VolumeFiles m_files{m_changes, m_folder};
+
+    // The three volumes afresh, in memory and on disk, and then what is done by hand.
+    void reset(ByHand byHand) {
+        for (const std::string& file : listCatalogFiles(m_folder)) fs::remove(m_folder + file);
+        Catalog written;
+        for (const char* name : {"beta", "Gamma", "Music"}) {
+            const CatalogNode* volume =
+                written.addVolume(name, NewFolderData(37000), std::make_unique<TextStore>());
+            ASSERT_TRUE(writeVolumeFile(m_folder + name + ".qvl", *volume, name, "/src/"));
+        }
+        ReloadCatalogFolder(m_folder, m_catalog);
+        if (byHand == ByHand::BetaFileRemoved) fs::remove(m_folder + "beta.qvl");
+        if (byHand == ByHand::DeltaFileAdded) fs::copy_file(m_folder + "Music.qvl", m_folder + "delta.qvl");
+    }
+
+    CatalogNode* beta() {
+        for (const auto& v : m_catalog.root().children())
+            if (v->text() == "beta") return v.get();
+        return nullptr;
+    }
+
+    // The volumes' names in byte order, each followed by a blank.
+    std::string volumes() const {
+        std::vector<std::string> names;
+        for (const auto& v : m_catalog.root().children()) names.push_back(v->text());
+        return joined(names);
+    }
+
+    // "file=label" for every catalog file of the folder, in byte order.
+    std::string files() const {
+        std::vector<std::string> found;
+        for (const std::string& file : listCatalogFiles(m_folder)) {
+            const std::string header = ReadHeaderStrings(m_folder + file);
+            found.push_back(file + "=" + header.substr(header.rfind('/') + 1));
+        }
+        return joined(found);
+    }
+
+    static std::string joined(std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        std::string all;
+        for (const std::string& text : texts) all += text + " ";
+        return all;
+    }
+};
+
+const std::string kAllVolumes = "Gamma Music beta ";
+const std::string kAllFiles = "Gamma.qvl=Gamma Music.qvl=Music beta.qvl=beta ";
+const std::string kFilesWithoutBeta = "Gamma.qvl=Gamma Music.qvl=Music ";
+
+TEST_F(VolumeFilesTest, Rename) {
+    struct Case {
+        const char* what;
+        const char* newName;
+        const char* answers;
+        ByHand byHand;
+        RenameOutcome outcome;
+        std::string log;
+        std::string volumes;
+        std::string files;
+    };
+    const Case cases[] = {
+        {"own name in another case, Yes", "BETA", "y", ByHand::Nothing, RenameOutcome::Renamed, kReplace,
+         "BETA Gamma Music ", "BETA.qvl=beta Gamma.qvl=Gamma Music.qvl=Music "},
+        {"own name in another case, No", "BETA", "n", ByHand::Nothing, RenameOutcome::Declined, kReplace,
+         kAllVolumes, kAllFiles},
+        {"another volume in another case, Yes", "GAMMA", "y", ByHand::Nothing, RenameOutcome::Renamed,
+         kReplace, "GAMMA Music ", "GAMMA.qvl=beta Music.qvl=Music "},
+        {"another volume, No", "GAMMA", "n", ByHand::Nothing, RenameOutcome::Declined, kReplace, kAllVolumes,
+         kAllFiles},
+        {"another volume's own file name, Yes", "Gamma", "y", ByHand::Nothing, RenameOutcome::Renamed,
+         kReplace, "Gamma Music ", "Gamma.qvl=beta Music.qvl=Music "},
+        {"tilde and digit", "Disk~1", "", ByHand::Nothing, RenameOutcome::Refused, kTildeDigit, kAllVolumes,
+         kAllFiles},
+        {"escaped characters", "Music:Rock", "", ByHand::Nothing, RenameOutcome::Renamed, "",
+         "Gamma Music Music:Rock ", "Gamma.qvl=Gamma Music.qvl=Music Music~58Rock.qvl=beta "},
+        {"own file missing", "delta", "", ByHand::BetaFileRemoved, RenameOutcome::Failed, kNotApplicable,
+         kAllVolumes, kFilesWithoutBeta},
+        {"a failed rename keeps the volume it would replace", "GAMMA", "y", ByHand::BetaFileRemoved,
+         RenameOutcome::Failed, kReplace + kNotApplicable, kAllVolumes, kFilesWithoutBeta},
+        {"a file of the new name that is no volume's is kept", "delta", "", ByHand::DeltaFileAdded,
+         RenameOutcome::Failed, kNotApplicable, kAllVolumes, kAllFiles + "delta.qvl=Music "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(c.byHand);
+        ScriptedAsker asker(c.answers);
+        const RenameResult result = m_files.renameVolume(beta(), c.newName, asker);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.replacedOther, c.volumes.size() < kAllVolumes.size());
+        EXPECT_EQ(asker.log, c.log);
+        EXPECT_EQ(volumes(), c.volumes);
+        EXPECT_EQ(files(), c.files);
+    }
+}
+
+TEST_F(VolumeFilesTest, Delete) {
+    struct Case {
+        const char* what;
+        const char* answers;
+        ByHand byHand;
+        DeleteOutcome outcome;
+        std::string log;
+        std::string volumes;
+        std::string files;
+    };
+    const Case cases[] = {
+        {"Yes", "y", ByHand::Nothing, DeleteOutcome::Deleted, kDeleteBeta, "Gamma Music ", kFilesWithoutBeta},
+        {"No", "n", ByHand::Nothing, DeleteOutcome::Declined, kDeleteBeta, kAllVolumes, kAllFiles},
+        {"file missing, Yes", "yy", ByHand::BetaFileRemoved, DeleteOutcome::NodeDeleted,
+         kDeleteBeta + kMissing + kDeleteAnyway, "Gamma Music ", kFilesWithoutBeta},
+        {"file missing, No", "yn", ByHand::BetaFileRemoved, DeleteOutcome::Kept,
+         kDeleteBeta + kMissing + kDeleteAnyway, kAllVolumes, kFilesWithoutBeta},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(c.byHand);
+        ScriptedAsker asker(c.answers);
+        EXPECT_EQ(m_files.deleteVolume(beta(), asker).outcome, c.outcome);
+        EXPECT_EQ(asker.log, c.log);
+        EXPECT_EQ(volumes(), c.volumes);
+        EXPECT_EQ(files(), c.files);
+    }
+}
+
+}  // namespace
