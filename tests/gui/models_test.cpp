@@ -12,8 +12,8 @@
 
 #include "catalogfixture.h"
 #include "core/text/codepage.h"
-#include "core/text/textadvances.h"
 #include "gui/columnsizing/celltexts.h"
+#include "gui/columnsizing/textadvances.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"

@@ -2,6 +2,7 @@
 
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "gui/columnsizing/rowadvances.h"
 
 namespace quillon {
 
@@ -23,21 +24,7 @@ QString ContentsModel::text(const ContentsRow& row, int column) const {
 }
 
 void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
-    const CodePage& codePage = activeCodePage();
-    LocaleFormat::Advances format(activeLocaleFormat(), advances);
-    const double subDir = advances.sum(kSubDirText, codePage);
-    sumColumns(
-        sums,
-        [](const ContentsRow& row) {
-            __builtin_prefetch(row.name().data());
-            if (row.file) __builtin_prefetch(row.file->MediaInfo);
-        },
-        [&](const ContentsRow& row) { return advances.sum(row.name(), codePage); },
-        [&](const ContentsRow& row) { return sizeTextAdvance(row, format, subDir); },
-        [&](const ContentsRow& row) { return format.dateText(row.date()); },
-        [&](const ContentsRow& row) {
-            return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0;
-        });
+    RowAdvances(advances, activeCodePage(), activeLocaleFormat()).columns(rows(), sums);
     static_assert(NameColumn == 0 && SizeColumn == 1 && ModifiedColumn == 2 && MediaColumn == 3 &&
                   ColumnCount == 4);
 }
