@@ -1,5 +1,8 @@
 #include "gui/lists/contentsmodel.h"
 
+#include <future>
+#include <utility>
+
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
 #include "gui/columnsizing/rowadvances.h"
@@ -21,6 +24,26 @@ QString ContentsModel::text(const ContentsRow& row, int column) const {
         default:
             return {};
     }
+}
+
+void ContentsModel::setRows(std::vector<ContentsRow> rows, const SortState& sort,
+                            const std::function<void()>& whileSorting) {
+    if (!whileSorting) {
+        sortRows(rows, sort);
+        setRows(std::move(rows));
+        return;
+    }
+    // The rows are read several times faster in the order the catalog holds their records, so they are shown
+    // in that order while a copy is sorted on another thread. The sort reads only the catalog, which nothing
+    // changes meanwhile.
+    std::future<std::vector<ContentsRow>> sorted =
+        std::async(std::launch::async, [copy = rows, sort]() mutable {
+            sortRows(copy, sort);
+            return copy;
+        });
+    setRows(std::move(rows));
+    whileSorting();
+    setOrder(sorted.get());
 }
 
 void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
