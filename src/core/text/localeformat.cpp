@@ -214,33 +214,6 @@ void LocaleFormat::append(QString& out, const Field& field, const DateTimeParts&
     }
 }
 
-LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const {
-    // Sizes below 1,000 MB need no thousands separator and are written from whole numbers: kb / 1024 is exact
-    // in binary, so its thousandths round up above half and down below it. A value exactly halfway is left to
-    // QLocale, and so is any locale whose digits are not 0-9.
-    SizeFigures figures;
-    if (!m_plainDigits || kb < 0) return figures;
-    if (kb <= 999) {
-        figures.kind = SizeFigures::Kind::Kilobytes;
-        figures.whole = int(kb);
-        return figures;
-    }
-    auto whole = kb / 1024;
-    auto thousandths = (kb % 1024) * 125 / 128;
-    const auto remainder = (kb % 1024) * 125 % 128;
-    if (remainder > 64) ++thousandths;
-    if (thousandths == 1000) {
-        thousandths = 0;
-        ++whole;
-    }
-    if (remainder != 64 && whole <= 999) {
-        figures.kind = SizeFigures::Kind::Megabytes;
-        figures.whole = int(whole);
-        figures.thousandths = int(thousandths);
-    }
-    return figures;
-}
-
 QString LocaleFormat::sizeText(std::int64_t kb) const {
     const SizeFigures figures = sizeFigures(kb);
     QString text;

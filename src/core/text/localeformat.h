@@ -103,6 +103,35 @@ private:
     std::optional<Fields> m_timeFields;
 };
 
+// In the header because it runs once a row wherever sizes are shown or measured: callers in other libraries
+// inline it.
+inline LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const {
+    // Sizes below 1,000 MB need no thousands separator and are written from whole numbers: kb / 1024 is exact
+    // in binary, so its thousandths round up above half and down below it. A value exactly halfway is left to
+    // QLocale, and so is any locale whose digits are not 0-9.
+    SizeFigures figures;
+    if (!m_plainDigits || kb < 0) return figures;
+    if (kb <= 999) {
+        figures.kind = SizeFigures::Kind::Kilobytes;
+        figures.whole = int(kb);
+        return figures;
+    }
+    auto whole = kb / 1024;
+    auto thousandths = (kb % 1024) * 125 / 128;
+    const auto remainder = (kb % 1024) * 125 % 128;
+    if (remainder > 64) ++thousandths;
+    if (thousandths == 1000) {
+        thousandths = 0;
+        ++whole;
+    }
+    if (remainder != 64 && whole <= 999) {
+        figures.kind = SizeFigures::Kind::Megabytes;
+        figures.whole = int(whole);
+        figures.thousandths = int(thousandths);
+    }
+    return figures;
+}
+
 const LocaleFormat& activeLocaleFormat();
 void setActiveLocaleFormat(const LocaleFormat& format);
 
