@@ -16,7 +16,7 @@
 #include "core/catalog/catalog.h"
 #include "core/lists/contentsrows.h"
 #include "core/lists/rowsort.h"
-#include "core/text/textadvances.h"
+#include "gui/columnsizing/textadvances.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
 

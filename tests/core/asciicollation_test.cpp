@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/catalog/catalog.h"
+#include "core/lists/asciikeys.h"
 #include "core/lists/rowsort.h"
 #include "core/text/codepage.h"
 #include "sortedrows.h"
@@ -16,9 +17,9 @@ using namespace quillon;
 
 namespace {
 
-std::string asciiKey(const CodePage& cp, std::string_view s) {
-    std::string key(CodePage::asciiKeyLength(s.size()), '\0');
-    cp.writeAsciiKey(s, reinterpret_cast<unsigned char*>(key.data()));
+std::string asciiKey(const AsciiKeys& keys, std::string_view s) {
+    std::string key(AsciiKeys::keyLength(s.size()), '\0');
+    keys.writeKey(s, reinterpret_cast<unsigned char*>(key.data()));
     return key;
 }
 
@@ -66,12 +67,13 @@ std::vector<std::string> randomNames(std::uint32_t seed, int count) {
 
 // The positions of the names in the order of the ASCII keys and in the order of the collation keys, ties
 // kept in their first order by both.
-void expectSameOrder(const CodePage& cp, const std::vector<std::string>& names, const char* locale) {
+void expectSameOrder(const CodePage& cp, const AsciiKeys& asciiKeys, const std::vector<std::string>& names,
+                     const char* locale) {
     std::vector<std::string> keys;
     std::vector<QCollatorSortKey> collationKeys;
     for (const std::string& name : names) {
-        ASSERT_TRUE(CodePage::isPrintableAscii(name));
-        keys.push_back(asciiKey(cp, name));
+        ASSERT_TRUE(AsciiKeys::isPrintableAscii(name));
+        keys.push_back(asciiKey(asciiKeys, name));
         collationKeys.push_back(cp.sortKey(name));
     }
     std::vector<std::size_t> byAscii(names.size());
@@ -120,8 +122,9 @@ std::vector<LocaleCase> locales() {
 TEST(AsciiKeys, SortExactlyAsTheCollatorWheneverUsed) {
     for (const LocaleCase& lc : locales()) {
         const Utf8CodePage cp(lc.locale);
-        if (!cp.hasAsciiKeys()) continue;
-        expectSameOrder(cp, randomNames(11, 20000), lc.name);
+        const AsciiKeys* keys = AsciiKeys::of(cp);
+        if (!keys) continue;
+        expectSameOrder(cp, *keys, randomNames(11, 20000), lc.name);
         // Every text of one or two characters and the empty text.
         std::vector<std::string> short_ = {""};
         for (int a = 0x20; a < 0x7F; ++a) {
@@ -129,27 +132,27 @@ TEST(AsciiKeys, SortExactlyAsTheCollatorWheneverUsed) {
             for (int b = 0x20; b < 0x7F; ++b) short_.push_back({char(a), char(b)});
         }
         std::shuffle(short_.begin(), short_.end(), std::mt19937(2));
-        expectSameOrder(cp, short_, lc.name);
+        expectSameOrder(cp, *keys, short_, lc.name);
     }
 }
 
 // The key read in chunks, one at a time or the first few at once, is the key, with zeros past its end; a text
 // that is not printable ASCII is refused by the reading at once, wherever its odd byte lies.
 TEST(AsciiKeys, ChunksSpellTheKey) {
-    const Utf8CodePage cp(QLocale(QLocale::English, QLocale::UnitedStates));
-    ASSERT_TRUE(cp.hasAsciiKeys());
+    const AsciiKeys* keys = AsciiKeys::of(Utf8CodePage(QLocale(QLocale::English, QLocale::UnitedStates)));
+    ASSERT_TRUE(keys);
     std::vector<std::string> texts = randomNames(3, 400);
     texts.push_back(std::string(70, 'x'));
     for (const std::string& text : texts) {
-        std::string key = asciiKey(cp, text);
+        std::string key = asciiKey(*keys, text);
         key.resize(std::max<std::size_t>(key.size(), 80) / 8 * 8 + 8, '\0');
         std::uint64_t first[5];
-        ASSERT_TRUE(cp.firstAsciiKeyChunks(text, first, 5)) << text;
+        ASSERT_TRUE(keys->firstChunks(text, first, 5)) << text;
         for (std::size_t c = 0; c * 8 < key.size(); ++c) {
             std::uint64_t expected = 0;
             for (std::size_t b = 0; b < 8; ++b)
                 expected = expected << 8 | static_cast<unsigned char>(key[c * 8 + b]);
-            EXPECT_EQ(cp.asciiKeyChunk(text, c * 8), expected) << text << ", chunk " << c;
+            EXPECT_EQ(keys->chunk(text, c * 8), expected) << text << ", chunk " << c;
             if (c < 5) {
                 EXPECT_EQ(first[c], expected) << text << ", chunk " << c;
             }
@@ -158,7 +161,7 @@ TEST(AsciiKeys, ChunksSpellTheKey) {
     std::uint64_t chunks[4];
     for (const char* odd :
          {"caf\xC3\xA9", "tab\there", "\x7F", "a long name that goes on past the chunks read\x01"})
-        EXPECT_FALSE(cp.firstAsciiKeyChunks(odd, chunks, 4)) << odd;
+        EXPECT_FALSE(keys->firstChunks(odd, chunks, 4)) << odd;
 }
 
 TEST(AsciiKeys, CommonLocalesUseThem) {
@@ -166,30 +169,30 @@ TEST(AsciiKeys, CommonLocalesUseThem) {
          {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
           QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Turkish, QLocale::Turkey),
           QLocale::c()}) {
-        EXPECT_TRUE(Utf8CodePage(locale).hasAsciiKeys()) << locale.name().toStdString();
+        EXPECT_TRUE(AsciiKeys::of(Utf8CodePage(locale))) << locale.name().toStdString();
     }
-    EXPECT_TRUE(Windows1252CodePage(QLocale(QLocale::English, QLocale::UnitedStates)).hasAsciiKeys());
+    EXPECT_TRUE(AsciiKeys::of(Windows1252CodePage(QLocale(QLocale::English, QLocale::UnitedStates))));
 }
 
 TEST(AsciiKeys, LetterPairsSortedAsOneLetterTurnThemOff) {
     const Utf8CodePage danish(QLocale(QLocale::Danish, QLocale::Denmark));
     ASSERT_GT(danish.compare("aa", "z"), 0);  // aa is å, after z
-    EXPECT_FALSE(danish.hasAsciiKeys());
+    EXPECT_FALSE(AsciiKeys::of(danish));
     const Utf8CodePage czech(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     ASSERT_GT(czech.compare("ch", "hz"), 0);  // ch comes after h
-    EXPECT_FALSE(czech.hasAsciiKeys());
+    EXPECT_FALSE(AsciiKeys::of(czech));
     const Utf8CodePage hungarian(QLocale(QLocale::Hungarian, QLocale::Hungary));
     ASSERT_GT(hungarian.compare("csa", "cz"), 0);  // cs comes after c
-    EXPECT_FALSE(hungarian.hasAsciiKeys());
+    EXPECT_FALSE(AsciiKeys::of(hungarian));
 }
 
 TEST(AsciiKeys, OnlyPrintableAscii) {
-    EXPECT_TRUE(CodePage::isPrintableAscii(""));
-    EXPECT_TRUE(CodePage::isPrintableAscii(" Song ~ (1).mp3"));
-    EXPECT_FALSE(CodePage::isPrintableAscii("tab\there"));
-    EXPECT_FALSE(CodePage::isPrintableAscii("del\x7F"));
-    EXPECT_FALSE(CodePage::isPrintableAscii("caf\xC3\xA9"));
-    EXPECT_FALSE(CodePage::isPrintableAscii(std::string_view("nul\0", 4)));
+    EXPECT_TRUE(AsciiKeys::isPrintableAscii(""));
+    EXPECT_TRUE(AsciiKeys::isPrintableAscii(" Song ~ (1).mp3"));
+    EXPECT_FALSE(AsciiKeys::isPrintableAscii("tab\there"));
+    EXPECT_FALSE(AsciiKeys::isPrintableAscii("del\x7F"));
+    EXPECT_FALSE(AsciiKeys::isPrintableAscii("caf\xC3\xA9"));
+    EXPECT_FALSE(AsciiKeys::isPrintableAscii(std::string_view("nul\0", 4)));
 }
 
 // Many files and folders in one folder, sorted by name in both directions: the same order as a stable sort by

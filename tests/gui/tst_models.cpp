@@ -5,14 +5,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text/codepage.h"
-#include "core/text/textadvances.h"
 #include "gui/columnsizing/celltexts.h"
+#include "gui/columnsizing/textadvances.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
@@ -247,6 +248,34 @@ private slots:
 
         model.clear();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Rows set with a sort come in its order; work given to run meanwhile (the column sizing) sees them in
+    // the order they were given, while they are sorted on another thread.
+    void contentsRowsSortWhileTheColumnsAreSized() {
+        SampleCatalog s;
+        const std::vector<ContentsRow> given = contentsRows(s.catalog, *s.disk1);
+        const QStringList givenNames = {QStringLiteral("A"),         QStringLiteral("C"),
+                                        QStringLiteral("small.txt"), QStringLiteral("k1000.bin"),
+                                        QStringLiteral("k1024.bin"), QStringLiteral("huge.iso"),
+                                        QStringLiteral("song.mp3")};
+        for (const SortState sort : {SortState{0, 1}, SortState{1, -1}, SortState{2, 1}}) {
+            std::vector<ContentsRow> sorted = given;
+            sortRows(sorted, sort);
+            ContentsModel expected;
+            expected.setRows(sorted);
+            for (const bool sizing : {false, true}) {
+                ContentsModel model;
+                QAbstractItemModelTester tester(&model,
+                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
+                QStringList seen;
+                model.setRows(
+                    given, sort,
+                    sizing ? std::function<void()>([&] { seen = columnTexts(model, 0); }) : nullptr);
+                QCOMPARE(seen, sizing ? givenNames : QStringList());
+                QCOMPARE(columnTexts(model, 0), columnTexts(expected, 0));
+            }
+        }
     }
 
     void rootRowsAreTheVolumes() {

@@ -1,8 +1,5 @@
 #include "core/lists/contentsrows.h"
 
-#include "core/text/codepage.h"
-#include "core/text/textadvances.h"
-
 namespace quillon {
 
 std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode& node) {
@@ -21,16 +18,6 @@ std::string mediaText(const TFileData& file) {
     std::string text(file.MediaInfo->Artist);
     text += file.MediaInfo->Title;
     return text;
-}
-
-double mediaTextAdvance(const TFileData& file, TextAdvances& advances, const CodePage& codePage) {
-    if (!file.MediaInfo) return 0;
-    double artist = 0;
-    double title = 0;
-    if (advances.sumPrintableAscii(file.MediaInfo->Artist, artist) &&
-        advances.sumPrintableAscii(file.MediaInfo->Title, title))
-        return artist + title;
-    return advances.sum(codePage.toUnicode(mediaText(file)));
 }
 
 }  // namespace quillon

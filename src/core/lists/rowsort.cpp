@@ -9,6 +9,8 @@
 #include <numeric>
 #include <thread>
 
+#include "core/lists/asciikeys.h"
+
 namespace quillon {
 
 namespace {
@@ -204,8 +206,8 @@ std::uint64_t orderedKey(double value) {
 // without going back to the texts. Long lists read their chunks and sort their runs on two threads.
 class AsciiKeySorter {
 public:
-    AsciiKeySorter(const std::vector<std::string_view>& texts, const CodePage& codePage, int direction)
-        : m_texts(texts), m_codePage(codePage), m_direction(direction) {}
+    AsciiKeySorter(const std::vector<std::string_view>& texts, const AsciiKeys& keys, int direction)
+        : m_texts(texts), m_keys(keys), m_direction(direction) {}
 
     // Reads the first chunks of the ASCII texts and makes an item with the first as key for each of them, in
     // the order of the rows; the places of the other texts go to other.
@@ -223,7 +225,7 @@ public:
             for (std::size_t i = from; i < to; ++i) {
                 if (i + kPrefetchDistance < to) __builtin_prefetch(m_texts[i + kPrefetchDistance].data());
                 std::uint64_t* chunks = &m_ahead[i * kAhead];
-                if (!m_codePage.firstAsciiKeyChunks(m_texts[i], chunks, kAhead)) {
+                if (!m_keys.firstChunks(m_texts[i], chunks, kAhead)) {
                     others.push_back(std::uint32_t(i));
                     continue;
                 }
@@ -275,12 +277,12 @@ private:
     }
 
     std::uint64_t chunk(std::uint32_t index, std::size_t offset) const {
-        const std::uint64_t value = m_codePage.asciiKeyChunk(m_texts[index], offset);
+        const std::uint64_t value = m_keys.chunk(m_texts[index], offset);
         return m_direction < 0 ? ~value : value;
     }
 
     bool goesOn(const KeyItem& item, std::size_t offset) const {
-        return CodePage::asciiKeyLength(m_texts[item.index].size()) > offset;
+        return AsciiKeys::keyLength(m_texts[item.index].size()) > offset;
     }
 
     static bool sameRun(const KeyItem& a, const KeyItem& b) { return a.key == b.key && a.image == b.image; }
@@ -316,7 +318,7 @@ private:
     }
 
     const std::vector<std::string_view>& m_texts;
-    const CodePage& m_codePage;
+    const AsciiKeys& m_keys;
     int m_direction;
     std::unique_ptr<std::uint64_t[]> m_ahead;  // by row, the first kAhead chunks of its key
     std::vector<KeyItem> m_scratch;
@@ -371,15 +373,16 @@ void sortByTexts(std::vector<Row>& rows, const std::vector<std::string_view>& te
     std::size_t sampled = 0;
     std::size_t sampledOther = 0;
     for (std::size_t i = 0; i < texts.size(); i += step, ++sampled) {
-        if (!CodePage::isPrintableAscii(texts[i])) ++sampledOther;
+        if (!AsciiKeys::isPrintableAscii(texts[i])) ++sampledOther;
     }
-    if (!codePage.hasAsciiKeys() || sampledOther > sampled / 16) {
+    const AsciiKeys* keys = AsciiKeys::of(codePage);
+    if (!keys || sampledOther > sampled / 16) {
         sortByCollationKeys(rows, texts, direction, codePage);
         return;
     }
     std::vector<KeyItem> ascii;
     std::vector<std::uint32_t> other;
-    AsciiKeySorter sorter(texts, codePage, direction);
+    AsciiKeySorter sorter(texts, *keys, direction);
     sorter.readKeys([&](std::size_t i) { return imageOf(rows[i]); }, ascii, other);
     if (other.size() > rows.size() / 16) {
         sortByCollationKeys(rows, texts, direction, codePage);

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,8 +9,6 @@
 #include "core/text/datetime.h"
 
 namespace quillon {
-
-class TextAdvances;
 
 // The user's number, date and time formats, as the contents and search views show sizes and dates.
 class LocaleFormat final {
@@ -30,13 +27,21 @@ public:
     const QString& shortDateFormat() const { return m_shortDate; }
     const QString& longTimeFormat() const { return m_longTime; }
 
-    // The advance sums of size and date texts (TextAdvances::sum over sizeText() and dateText()), mostly
-    // without making the texts: the advances of the numbers, month names and literal text that the texts are
-    // made of are summed once, so a size costs a table look-up or two and a date one per field kind. Both the
-    // format and the advances must outlive it.
-    class Advances;
+    // The parts that sizeText() and dateText() make their texts of, for work that reads the texts without
+    // making them.
 
-private:
+    // What sizeText() writes, as whole numbers: "whole KB" below 1,000 KB, else "whole.thousandths MB" up to
+    // 999.999 MB; Other for a text that QLocale writes (larger sizes, values exactly halfway between two
+    // thousandths, negative values, digits other than 0-9).
+    struct SizeFigures {
+        enum class Kind : std::uint8_t { Kilobytes, Megabytes, Other } kind = Kind::Other;
+        int whole = 0;
+        int thousandths = 0;
+    };
+    SizeFigures sizeFigures(std::int64_t kb) const;
+    // The decimal point of the MB sizes.
+    const QString& decimalPoint() const { return m_decimalPoint; }
+
     // A date or time format made into its fields once. Formatting through QLocale reads the format string
     // again for every value, which costs more than the rest of showing a row; a format that uses names of
     // days, time zones, milliseconds or digits other than 0-9 is left to QLocale.
@@ -66,6 +71,20 @@ private:
         std::vector<QString> names;  // the twelve month names, January first
     };
     using Fields = std::vector<Field>;
+    // The fields of the short date format; none when QLocale writes every date. They write the dates of
+    // four-digit years only (datesByFields): QLocale pads and signs other years in ways the fields do not
+    // copy.
+    const std::optional<Fields>& dateFields() const { return m_dateFields; }
+    bool datesByFields(int year) const { return m_dateFields && year >= 1000 && year <= 9999; }
+    // The fields of the long time format; none when QLocale writes the times.
+    const std::optional<Fields>& timeFields() const { return m_timeFields; }
+    // The text of one field for a date and time.
+    static QString fieldText(const Field& field, const DateTimeParts& p);
+    // The two halves of dateText(): the date alone and the time alone.
+    QString datePart(const DateTimeParts& p) const;
+    QString timePart(const DateTimeParts& p) const;
+
+private:
     static std::optional<Fields> compile(const QString& format, const QLocale& locale, bool date);
     static void append(QString& out, const Fields& fields, const DateTimeParts& parts);
     static void append(QString& out, const Field& field, const DateTimeParts& p);
@@ -74,14 +93,6 @@ private:
     static bool showsTime(const DateTimeParts& p) {
         return p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0;
     }
-
-    // What the fast path of sizeText() writes: "kb KB" below 1,000 KB, else "whole.thousandths MB".
-    struct SizeFigures {
-        enum class Kind : std::uint8_t { Kilobytes, Megabytes, Other } kind = Kind::Other;
-        int whole = 0;
-        int thousandths = 0;
-    };
-    SizeFigures sizeFigures(std::int64_t kb) const;
 
     QLocale m_locale;
     QString m_shortDate;
@@ -92,56 +103,34 @@ private:
     std::optional<Fields> m_timeFields;
 };
 
-class LocaleFormat::Advances final {
-public:
-    Advances(const LocaleFormat& format, TextAdvances& advances);
-    Advances(const Advances&) = delete;
-    Advances& operator=(const Advances&) = delete;
-
-    double sizeText(std::int64_t kb);
-    double dateText(DateTime value);
-
-private:
-    // Sums of 0 to 999 without leading zeros and with them to two and three digits, of the decimal point and
-    // of the units; made on the first size or date.
-    void sumNumbers();
-    // Sums of the date and time fields' texts by the one value each field shows (day, month, year, hour,
-    // minute or second); made on the first date.
-    void sumDateFields();
-    double fieldSum(const Field& field, const DateTimeParts& p);
-    double dateSum(const DateTimeParts& p);
-
-    const LocaleFormat& m_format;
-    TextAdvances& m_advances;
-    bool m_numbersSummed = false;
-    bool m_datesSummed = false;
-    std::array<double, 1000> m_number{};
-    std::array<double, 1000> m_threeDigits{};
-    std::array<double, 100> m_twoDigits{};
-    double m_kbSuffix = 0;
-    double m_mbSuffix = 0;
-    double m_decimalPoint = 0;
-    double m_blank = 0;
-    // Date fields: literal text, then by day, month and the year's first and last two digits.
-    double m_dateText = 0;
-    std::array<double, 32> m_day{};
-    std::array<double, 13> m_month{};
-    std::array<double, 100> m_century{};
-    std::array<double, 100> m_yearOfCentury{};
-    // Sums of the dates without their times, kept for the last day count that fell in each slot: a slot a day
-    // for some 45 years, as many as the files of an old archive span.
-    struct DaySum {
-        std::int64_t days = 0;
-        double sum = -1;  // none yet
-    };
-    static constexpr std::size_t kDaySlots = 16384;
-    std::vector<DaySum> m_daySums;
-    // Time fields: literal text, then by hour (AM and PM included), minute and second.
-    double m_timeText = 0;
-    std::array<double, 24> m_hour{};
-    std::array<double, 60> m_minute{};
-    std::array<double, 60> m_second{};
-};
+// In the header because it runs once a row wherever sizes are shown or measured: callers in other libraries
+// inline it.
+inline LocaleFormat::SizeFigures LocaleFormat::sizeFigures(std::int64_t kb) const {
+    // Sizes below 1,000 MB need no thousands separator and are written from whole numbers: kb / 1024 is exact
+    // in binary, so its thousandths round up above half and down below it. A value exactly halfway is left to
+    // QLocale, and so is any locale whose digits are not 0-9.
+    SizeFigures figures;
+    if (!m_plainDigits || kb < 0) return figures;
+    if (kb <= 999) {
+        figures.kind = SizeFigures::Kind::Kilobytes;
+        figures.whole = int(kb);
+        return figures;
+    }
+    auto whole = kb / 1024;
+    auto thousandths = (kb % 1024) * 125 / 128;
+    const auto remainder = (kb % 1024) * 125 % 128;
+    if (remainder > 64) ++thousandths;
+    if (thousandths == 1000) {
+        thousandths = 0;
+        ++whole;
+    }
+    if (remainder != 64 && whole <= 999) {
+        figures.kind = SizeFigures::Kind::Megabytes;
+        figures.whole = int(whole);
+        figures.thousandths = int(thousandths);
+    }
+    return figures;
+}
 
 const LocaleFormat& activeLocaleFormat();
 void setActiveLocaleFormat(const LocaleFormat& format);

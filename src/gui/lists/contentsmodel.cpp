@@ -1,7 +1,11 @@
 #include "gui/lists/contentsmodel.h"
 
+#include <future>
+#include <utility>
+
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "gui/columnsizing/rowadvances.h"
 
 namespace quillon {
 
@@ -22,22 +26,28 @@ QString ContentsModel::text(const ContentsRow& row, int column) const {
     }
 }
 
-void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
-    const CodePage& codePage = activeCodePage();
-    LocaleFormat::Advances format(activeLocaleFormat(), advances);
-    const double subDir = advances.sum(kSubDirText, codePage);
-    sumColumns(
-        sums,
-        [](const ContentsRow& row) {
-            __builtin_prefetch(row.name().data());
-            if (row.file) __builtin_prefetch(row.file->MediaInfo);
-        },
-        [&](const ContentsRow& row) { return advances.sum(row.name(), codePage); },
-        [&](const ContentsRow& row) { return sizeTextAdvance(row, format, subDir); },
-        [&](const ContentsRow& row) { return format.dateText(row.date()); },
-        [&](const ContentsRow& row) {
-            return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0;
+void ContentsModel::setRows(std::vector<ContentsRow> rows, const SortState& sort,
+                            const std::function<void()>& whileSorting) {
+    if (!whileSorting) {
+        sortRows(rows, sort);
+        setRows(std::move(rows));
+        return;
+    }
+    // The rows are read several times faster in the order the catalog holds their records, so they are shown
+    // in that order while a copy is sorted on another thread. The sort reads only the catalog, which nothing
+    // changes meanwhile.
+    std::future<std::vector<ContentsRow>> sorted =
+        std::async(std::launch::async, [copy = rows, sort]() mutable {
+            sortRows(copy, sort);
+            return copy;
         });
+    setRows(std::move(rows));
+    whileSorting();
+    setOrder(sorted.get());
+}
+
+void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
+    RowAdvances(advances, activeCodePage(), activeLocaleFormat()).columns(rows(), sums);
     static_assert(NameColumn == 0 && SizeColumn == 1 && ModifiedColumn == 2 && MediaColumn == 3 &&
                   ColumnCount == 4);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "gui/lists/rowtablemodel.h"
 
 namespace quillon {
@@ -15,6 +18,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : ColumnCount;
     }
+    using RowTableModel::setRows;
+    // The rows in the order of sort. With whileSorting, the rows are set in the order given and whileSorting
+    // runs (the column sizing: widths do not depend on the order) while a copy is sorted on another thread;
+    // then the sorted order is applied.
+    void setRows(std::vector<ContentsRow> rows, const SortState& sort,
+                 const std::function<void()>& whileSorting = {});
+
     QString text(const ContentsRow& row, int column) const override;
     void columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const override;
 

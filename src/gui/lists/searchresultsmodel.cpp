@@ -2,6 +2,7 @@
 
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "gui/columnsizing/rowadvances.h"
 
 namespace quillon {
 
@@ -26,21 +27,7 @@ QString SearchResultsModel::text(const SearchRow& row, int column) const {
 
 void SearchResultsModel::columnAdvances(TextAdvances& advances,
                                         std::vector<std::vector<double>>& sums) const {
-    const CodePage& codePage = activeCodePage();
-    LocaleFormat::Advances format(activeLocaleFormat(), advances);
-    const double subDir = advances.sum(kSubDirText, codePage);
-    sumColumns(
-        sums, [](const SearchRow& row) { __builtin_prefetch(row.name().data()); },
-        [&](const SearchRow& row) { return advances.sum(row.name(), codePage); },
-        [&](const SearchRow& row) { return advances.sum(row.volumeName(), codePage); },
-        [&](const SearchRow& row) { return pathTextAdvance(row, advances, codePage); },
-        [&](const SearchRow& row) { return sizeTextAdvance(row, format, subDir); },
-        [&](const SearchRow& row) { return format.dateText(row.date()); },
-        [&](const SearchRow& row) {
-            return row.file ? mediaTextAdvance(*row.file, advances, codePage) : 0.0;
-        });
-    static_assert(kNameColumn == 0 && kVolumeColumn == 1 && kPathColumn == 2 && kSizeColumn == 3 &&
-                  kModifiedColumn == 4 && kMediaColumn == 5 && kSearchColumnCount == 6);
+    RowAdvances(advances, activeCodePage(), activeLocaleFormat()).columns(rows(), sums);
 }
 
 QString SearchResultsModel::columnTitle(int column) const {

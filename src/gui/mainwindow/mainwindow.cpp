@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <future>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -347,27 +347,12 @@ void TQuillonForm::FillContents() {
         m_contents->clear();
         return;
     }
-    std::vector<ContentsRow> rows = contentsRows(m_catalog, *node);
-    // Column widths do not depend on the order of the rows, and the rows are read several times faster in the
-    // order the catalog holds their records: the contents list is sized on them in that order while a copy
-    // is sorted on another thread. The sort reads only the catalog, which nothing changes meanwhile.
     const bool adjust = m_actions->AutoAdjust1->isChecked();
-    // Only the details style has columns to size.
+    // Only the details style has columns to size; they are sized while the rows are sorted.
     const bool sizedFirst =
         adjust && visibleList() == ListView && ListView->viewStyle() == ViewStyle::Details;
-    if (sizedFirst) {
-        std::future<std::vector<ContentsRow>> sorted =
-            std::async(std::launch::async, [copy = rows, sort = m_sort]() mutable {
-                sortRows(copy, sort);
-                return copy;
-            });
-        m_contents->setRows(std::move(rows));
-        AdjustColsExecute();
-        m_contents->setOrder(sorted.get());
-    } else {
-        sortRows(rows, m_sort);
-        m_contents->setRows(std::move(rows));
-    }
+    m_contents->setRows(contentsRows(m_catalog, *node), m_sort,
+                        sizedFirst ? std::function<void()>([this] { AdjustColsExecute(); }) : nullptr);
     showItemCount();
     const QString path = fromBytes(GetNodePath(*node));
     m_bars->PathBox->pushPath(path);

@@ -1,4 +1,4 @@
-#include "core/text/textadvances.h"
+#include "gui/columnsizing/textadvances.h"
 
 #include <gtest/gtest.h>
 
