@@ -41,12 +41,15 @@ check "the already-cataloged check does not wait for the pipe" "0" "$?"
 rm "$work/Catalogs/pipe.qvl" "$work/Catalogs/sparse.qvl" "$work/Catalogs/Docs.qvl"
 
 # Two runs into one folder at the same time, with the same name and with names that differ in letter case:
-# one is written, the other asks whether to replace it, whichever comes second.
+# one is written, the other asks whether to replace it, whichever comes second. The folder is big enough that
+# both have loaded the catalog folder before either writes.
+mkdir -p "$work/big"
+(cd "$work/big" && seq -f 'file-%g' 40000 | xargs touch)
 for second in Music MUSIC; do
     rm -f "$work/Catalogs/"Music.qvl "$work/Catalogs/"MUSIC.qvl
-    q catalog "$work/src" --name Music --label one >"$work/out1" 2>"$work/err1" &
+    q catalog "$work/big" --name Music --label one >"$work/out1" 2>"$work/err1" &
     first=$!
-    q catalog "$work/src" --name "$second" --label two >"$work/out2" 2>"$work/err2" &
+    q catalog "$work/big" --name "$second" --label two >"$work/out2" 2>"$work/err2" &
     other=$!
     wait $first; status1=$?
     wait $other; status2=$?
