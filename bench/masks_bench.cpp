@@ -54,4 +54,28 @@ BENCHMARK_CAPTURE(matchAll, generalTwoStars, "*live*.mp3");
 BENCHMARK_CAPTURE(matchAll, generalSetsAndQuestionMarks, "[t]rack??*[!x]");
 BENCHMARK_CAPTURE(matchAll, generalManyStars, "*a*a*a*a*b");
 
+// A long mask, «*» followed by 500 times «a?» and «b», over 20,000 names of 100 to 250 characters that are
+// mostly the mask's letter: each name is shorter than the mask's 1001 characters.
+void longMask(benchmark::State& state) {
+    const Utf8CodePage utf8(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::string mask = "*";
+    for (int i = 0; i < 500; ++i) mask += "a?";
+    mask += "b";
+    const TMask compiled(mask, utf8);
+    std::mt19937 rng(2);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i) {
+        std::string name(100 + rng() % 151, 'a');
+        name[rng() % name.size()] = 'b';
+        names.push_back(std::move(name));
+    }
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& name : names) hits += compiled.matches(name) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(names.size()));
+}
+BENCHMARK(longMask)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

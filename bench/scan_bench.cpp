@@ -33,8 +33,8 @@ public:
 };
 
 // The media info of a file without a tag, without reading the file: the cost of the walk alone.
-MediaText fileNameOnly(const std::string& path) {
-    const std::string name = path.substr(path.rfind('/') + 1);
+MediaText fileNameOnly(const MediaFile& file) {
+    const std::string name(file.name);
     return {name.substr(0, name.size() >= 4 ? name.size() - 4 : 0), {}};
 }
 

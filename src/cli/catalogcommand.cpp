@@ -111,7 +111,12 @@ int runCatalog(CliContext& context) {
 
     switch (result.outcome) {
         case CatalogOutcome::Cataloged:
-            std::cout << result.folders << " folders, " << result.files << " files\n" << std::flush;
+            std::cout << result.folders << " folders, " << result.files << " files\n";
+            if (result.foldedFolders > 0) std::cout << foldedFoldersText(result.foldedFolders) << '\n';
+            std::cout << std::flush;
+            // Written all the same, but a script must not take it for a whole catalog.
+            if (result.unreadableFolders > 0)
+                return context.fail(kError, unreadableFoldersText(result.unreadableFolders));
             return kSuccess;
         case CatalogOutcome::Refused:  // the observer has shown the message
             return kRefused;

@@ -30,7 +30,10 @@ constexpr const char* kUsageText =
     "         [--last-months N | --last-days N | --between FROM TO] [--at-least KB | --at-most KB]\n"
     "         [--sort name|volume|path|size|modified|media] [--desc] [--json] [--report FILE]\n"
     "                             files and folders that meet the criteria, in the results view's order\n"
-    "  match MASK NAME...         \"fits\" or \"no\" for each name\n";
+    "  match MASK NAME...         \"fits\" or \"no\" for each name\n"
+    "Rows are printed one per line with tab-separated fields; names that hold a tab or a line break make\n"
+    "such lines ambiguous: use --json for them. A folder whose name holds \"\\\" cannot be reached by a\n"
+    "path string (ls PATH, search --in), where \"\\\" separates the names.\n";
 
 struct Command {
     const char* name;

@@ -86,6 +86,8 @@ int runDelete(CliContext& context) {
         case DeleteOutcome::Declined:
         case DeleteOutcome::Kept:
             return context.fail(kRefused, answers.declinedQuestion());
+        case DeleteOutcome::Failed:  // the message has been printed
+            return kError;
     }
     return kError;
 }

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumename.h"
 #include "core/lists/contentsrows.h"
+#include "fifowatchdog.h"
 
 using namespace quillon;
 using ::testing::ElementsAre;
@@ -59,15 +63,24 @@ struct Loaded {
     std::vector<std::string> errors;
 };
 
-std::unique_ptr<Loaded> load(const std::string& bytes) {
+// Through a small window by default, so that records keep meeting the window's end.
+std::unique_ptr<Loaded> load(const std::string& bytes, std::size_t window = 5) {
     auto loaded = std::make_unique<Loaded>();
-    // An exact-size buffer, so that AddressSanitizer sees any read past the end.
-    auto buffer = std::make_unique<char[]>(bytes.size());
-    std::memcpy(buffer.get(), bytes.data(), bytes.size());
-    loaded->volume =
-        readCatalogBytes(std::move(buffer), bytes.size(), "Vol", loaded->catalog,
-                         [&errors = loaded->errors](const std::string& m) { errors.push_back(m); });
+    const auto onError = [&errors = loaded->errors](const std::string& m) { errors.push_back(m); };
+    loaded->volume = readCatalogBytes(bytes, "Vol", loaded->catalog, onError, window);
     return loaded;
+}
+
+// The volume as text: each folder's depth and name, then its files with size and media, in reading order.
+std::string treeText(const CatalogNode& node) {
+    std::string text = std::to_string(node.level()) + ' ' + node.text() + '\n';
+    for (const TFileData& f : node.data().Files) {
+        text += "  " + std::string(f.Name()) + ' ' + std::to_string(f.SizeKB);
+        if (f.MediaInfo) text += ' ' + mediaText(f);
+        text += '\n';
+    }
+    for (const auto& child : node.children()) text += treeText(*child);
+    return text;
 }
 
 std::vector<std::string> fileNames(const CatalogNode& node) {
@@ -353,6 +366,30 @@ TEST(CatalogReader, RandomBytesNeverCrash) {
     }
 }
 
+TEST(CatalogReader, TheWindowItReadsThroughChangesNothing) {
+    const std::string longText(65000, 'L');
+    const std::string bytes = Bytes()
+                                  .header()
+                                  .file("a.txt", 3)
+                                  .folder(2, "A")
+                                  .mp3("x.mp3", longText, " - " + longText)
+                                  .u8(9)
+                                  .folder(3, "B")
+                                  .file("f")
+                                  .folder(2, "C")
+                                  .mp3("y.MP3", "Band", " - Song")
+                                  .str();
+    const auto whole = load(bytes, kCatalogReadWindow);
+    ASSERT_NE(whole->volume, nullptr);
+    const std::string expected = treeText(*whole->volume);
+    for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64},
+                                     std::size_t{65536}, bytes.size() - 1, bytes.size()}) {
+        const auto loaded = load(bytes, window);
+        ASSERT_NE(loaded->volume, nullptr) << window;
+        EXPECT_EQ(treeText(*loaded->volume), expected) << window;
+    }
+}
+
 TEST(CatalogLoader, LoadsSortsAndSkipsFilesThatCannotBeOpened) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
@@ -386,6 +423,65 @@ TEST(CatalogLoader, LoadsSortsAndSkipsFilesThatCannotBeOpened) {
     EXPECT_EQ(ReloadCatalogFolder((folder + QStringLiteral("missing/")).toStdString(), catalog).catalogFiles,
               0);
     EXPECT_EQ(catalog.volumeCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogLoader, EntriesThatAreNotPlainCatalogFilesAreReportedAndSkippedWithoutWaiting) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + '/';
+    writeFile(QString::fromStdString(folder + "Good.qvl"), Bytes().header().file("kept").str());
+    // A named pipe would wait for a writer; a file of 200 GB that takes no room would be read as zeros.
+    ASSERT_EQ(::mkfifo((folder + "pipe.qvl").c_str(), 0644), 0);
+    writeFile(QString::fromStdString(folder + "sparse.qvl"), Bytes().header().file("lost").str());
+    ASSERT_EQ(::truncate((folder + "sparse.qvl").c_str(), 200LL << 30), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "device.qvl").c_str()), 0);
+
+    FifoWatchdog watchdog(folder + "pipe.qvl");
+    Catalog catalog;
+    std::vector<std::string> errors;
+    LoadObserver observer;
+    observer.error = [&](const std::string& m) { errors.push_back(m); };
+    const LoadResult result = ReloadCatalogFolder(folder, catalog, observer);
+    EXPECT_EQ(ReadHeaderStrings(folder + "pipe.qvl"), "ErrorError");
+    watchdog.stop();
+
+    EXPECT_FALSE(watchdog.fired()) << "the loader waited for a writer of the pipe";
+    EXPECT_EQ(result.catalogFiles, 4);
+    EXPECT_EQ(result.failedFiles, 3);
+    EXPECT_THAT(errors, ::testing::UnorderedElementsAre("Cannot open file " + folder + "pipe.qvl",
+                                                        "Cannot open file " + folder + "sparse.qvl",
+                                                        "Cannot open file " + folder + "device.qvl"));
+    ASSERT_EQ(catalog.volumeCount(), 1u);
+    EXPECT_THAT(fileNames(*catalog.root().child(0)), ElementsAre("kept"));
+}
+
+long peakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(CatalogLoader, AFileOfFewRecordsAndMuchElseCostsOnlyItsRecords) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("Big.qvl")).toStdString();
+    // 96 MB of tags that are passed over between two records, written out (no hole) a part at a time.
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << Bytes().header().file("first").str();
+        const std::string part(std::size_t{1} << 20, '\x09');
+        for (int i = 0; i < 96; ++i) out << part;
+        out << Bytes().file("last").str();
+    }
+    const long before = peakRssKiB();
+    Catalog catalog;
+    const ReadOutcome outcome = readCatalogFile(path, "Big", catalog);
+    ASSERT_TRUE(outcome.status) << outcome.status.message;
+    ASSERT_NE(outcome.volume, nullptr);
+    EXPECT_THAT(fileNames(*outcome.volume), ElementsAre("first", "last"));
+    EXPECT_LT(peakRssKiB() - before, 32 * 1024) << "the file was held whole";
 }
 
 }  // namespace

@@ -481,6 +481,65 @@ TEST(TMask, CommonShapesUseByteComparison) {
     EXPECT_EQ(TMask("*\xA9", western).strategy(), TMask::Strategy::Suffix);
 }
 
+// ---- Cost
+
+// UTF-8 as a code page the matcher cannot tell by its type, so every character step asks it: the count of
+// steps shows how much work a test took.
+class CountingCodePage final : public CodePage {
+public:
+    CountingCodePage() : CodePage(kEnglish) {}
+    std::string_view name() const override { return "counting UTF-8"; }
+    std::size_t charLength(std::string_view s, std::size_t pos) const override {
+        ++steps;
+        return m_utf8.charLength(s, pos);
+    }
+    std::string upper(std::string_view s) const override { return m_utf8.upper(s); }
+    QString toUnicode(std::string_view s) const override { return m_utf8.toUnicode(s); }
+    std::string fromUnicode(const QString& s) const override { return m_utf8.fromUnicode(s); }
+
+    mutable std::size_t steps = 0;
+
+private:
+    Utf8CodePage m_utf8{kEnglish};
+};
+
+std::string repeated(std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+TEST(TMask, ANameShorterThanTheMasksCharactersFailsWithoutAStep) {
+    CountingCodePage counting;
+    const std::string mask = "*" + repeated("a?", 500) + "b";
+    const TMask compiled(mask, counting);
+    counting.steps = 0;
+    // 1001 characters at the least: every shorter name fails before the walk.
+    EXPECT_FALSE(compiled.matches(repeated("a", 1000)));
+    EXPECT_FALSE(compiled.matches(repeated("ab", 500)));
+    EXPECT_FALSE(compiled.matches(""));
+    EXPECT_EQ(counting.steps, 0u);
+    // Names long enough still get their answer.
+    EXPECT_TRUE(compiled.matches("x" + repeated("ay", 500) + "b"));
+    EXPECT_TRUE(compiled.matches(repeated("a", 1000) + "b"));
+    EXPECT_FALSE(compiled.matches(repeated("a", 1001)));
+    EXPECT_FALSE(compiled.matches(repeated("ay", 499) + "ab"));
+    // Multi-byte literals count their bytes: «é?» needs three.
+    EXPECT_FALSE(TMask(kEAcute + "?", counting).matches(kEAcute));
+    EXPECT_TRUE(TMask(kEAcute + "?", counting).matches(kEAcute + "x"));
+}
+
+TEST(TMask, AMaskEndingInALetterFailsANameEndingInAnotherBeforeTheWalk) {
+    const Utf8CodePage utf8(kEnglish);
+    const TMask compiled("*" + repeated("a?", 500) + "b", utf8);
+    // Long enough, but not ending in b: no walk over the name is needed to tell.
+    EXPECT_FALSE(compiled.matches(repeated("a", 5000)));
+    EXPECT_TRUE(compiled.matches(repeated("a", 5000) + "B"));
+    EXPECT_FALSE(compiled.matches(repeated("a", 5000) + kEAcute));
+    EXPECT_TRUE(TMask("*[b]", utf8).matches(kEAcute + "b"));
+    EXPECT_TRUE(TMask("?*B", utf8).matches("ab"));
+}
+
 // ---- Against the reference
 
 struct Alphabet {

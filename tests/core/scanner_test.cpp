@@ -8,17 +8,23 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <utility>
 
 #include "core/catalog/catalogfile.h"
+#include "core/catalog/catalogfolderlock.h"
 #include "core/catalog/catalogloader.h"
+#include "core/catalog/nodepath.h"
 #include "core/catalog/volumename.h"
 #include "core/cataloging/driveservices.h"
 #include "core/cataloging/volumecataloger.h"
 #include "core/cataloging/volumescanner.h"
+#include "fifowatchdog.h"
 
 using namespace quillon;
 using ::testing::ElementsAre;
@@ -144,7 +150,7 @@ protected:
     }
 
     std::vector<std::string> catalogFiles() const {
-        auto names = listingOrder(m_catalogs);
+        auto names = listCatalogFiles(m_catalogs);
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -186,7 +192,8 @@ TEST_F(ScanFixture, RecordsEveryEntryInListingOrderAndReadsBackTheSame) {
     setTime(src + "/sub", t2);
 
     std::vector<std::string> mediaPaths;
-    const MediaReader reader = [&mediaPaths](const std::string& p) {
+    const MediaReader reader = [&mediaPaths](const MediaFile& file) {
+        const std::string& p = file.path;
         mediaPaths.push_back(p);
         return MediaText{"Artist of " + p.substr(p.rfind('/') + 1), " - Title"};
     };
@@ -637,4 +644,282 @@ TEST(DriveServices, OpticalRootsGiveTheirLabelOtherFoldersTheirName) {
     drives.OpenCDDoor("/mnt/usb");
     table.entries = {{"/media/cdrom", "/dev/no-such-drive", "iso9660", ""}};
     DriveServices(table).OpenCDDoor("/media/cdrom");
+}
+
+// ---- Deep trees, few descriptors, concurrent writers
+
+namespace {
+
+// A chain of folders below base, one per name, made one level at a time (its path may be longer than the
+// system takes); each folder holds a file "f<level>" (the first folder is level 1) when withFiles.
+void makeChain(const std::string& base, const std::vector<std::string>& names, bool withFiles) {
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(::mkdirat(fd, names[i].c_str(), 0755), 0);
+        const int sub = ::openat(fd, names[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(sub, 0);
+        fd = sub;
+        if (withFiles)
+            ::close(
+                ::openat(fd, ("f" + std::to_string(i + 1)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    }
+    ::close(fd);
+}
+
+std::vector<std::string> numberedNames(const std::string& prefix, int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+// Every node below node: its level and name, then its files, in the tree's order.
+std::string treeText(const CatalogNode& node) {
+    std::string text = std::to_string(node.level()) + ' ' + node.text() + '\n';
+    for (const TFileData& f : node.data().Files) text += "  " + std::string(f.Name()) + '\n';
+    for (const auto& child : node.children()) text += treeText(*child);
+    return text;
+}
+
+// The inner path of the folder that holds the file of that name, "" when none does.
+std::string folderOfFile(const CatalogNode& node, std::string_view name) {
+    if (findFile(node, name)) return innerPath(node) + "|";
+    for (const auto& child : node.children()) {
+        std::string found = folderOfFile(*child, name);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+int deepestLevel(const CatalogNode& node) {
+    int deepest = node.level();
+    for (const auto& child : node.children()) deepest = std::max(deepest, deepestLevel(*child));
+    return deepest;
+}
+
+// Lowers the number of descriptors the process may open, for as long as it lives, to what leaves just that
+// many free.
+class DescriptorLimit final {
+public:
+    explicit DescriptorLimit(int free) {
+        rlim_t limit = 0;
+        // New descriptors take the lowest free numbers below the limit.
+        for (int left = free; left > 0; ++limit) {
+            if (::fcntl(int(limit), F_GETFD) == -1) --left;
+        }
+        ::getrlimit(RLIMIT_NOFILE, &m_previous);
+        rlimit lower = m_previous;
+        lower.rlim_cur = limit;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lower) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_previous); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    bool m_set = false;
+};
+
+// An ID3v2.3 tag with an artist and a title frame, Latin-1 text.
+std::string id3Tag(const std::string& artist, const std::string& title) {
+    std::string frames;
+    for (const auto& [id, text] : {std::pair<std::string, std::string>{"TPE1", artist}, {"TIT2", title}}) {
+        const std::string content = std::string(1, '\0') + text;
+        frames += id + std::string(3, '\0') + char(content.size()) + std::string(2, '\0') + content;
+    }
+    return std::string("ID3\x03\x00\x00\x00\x00\x00", 9) + char(frames.size()) + frames;
+}
+
+}  // namespace
+
+TEST_F(ScanFixture, FoldersDeeperThanACatalogHoldsStayUnderTheirTruePath) {
+    const std::string src = path("src");
+    makeFolder(src);
+    const std::vector<std::string> names = numberedNames("d", 300);
+    makeChain(src, names, true);
+
+    const CatalogResult result = catalogFolder(src, "Deep", "");
+    ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
+    EXPECT_EQ(result.folders, 300);
+    EXPECT_EQ(result.files, 300);
+    // d1 is at level 2, d254 at 255, the deepest a catalog file holds: d255 to d300 are kept there.
+    EXPECT_EQ(result.foldedFolders, 46);
+    EXPECT_EQ(result.unreadableFolders, 0);
+    EXPECT_EQ(deepestLevel(*result.volume), kDeepestLevel);
+
+    // What the scan made is what a reload gives, and every file is under its true path.
+    Catalog loaded;
+    ReloadCatalogFolder(m_catalogs, loaded);
+    ASSERT_EQ(loaded.volumeCount(), 1u);
+    EXPECT_EQ(treeText(*loaded.root().child(0)), treeText(*result.volume));
+    std::string truePath;
+    for (std::size_t level = 1; level <= names.size(); ++level) {
+        truePath += names[level - 1] + "\\";
+        const std::string file = "f" + std::to_string(level);
+        ASSERT_EQ(folderOfFile(*loaded.root().child(0), file), truePath + "|") << file;
+    }
+    EXPECT_EQ(foldedFoldersText(46),
+              "46 folders deeper than 254 levels were kept at level 254, each named by its path from there "
+              "(A\\B\\C).");
+}
+
+TEST_F(ScanFixture, ADeepTreeNeedsFewDescriptorsAndAFolderThatCannotBeReadIsCounted) {
+    const std::string src = path("src");
+    makeFolder(src);
+    makeChain(src, numberedNames("d", 300), true);
+    const std::atomic<bool> cancel{false};
+    {
+        // Far fewer descriptors than levels.
+        DescriptorLimit limit(24);
+        ASSERT_TRUE(limit.set());
+        Catalog catalog;
+        CatalogNode* volume = catalog.addVolume("Deep", NewFolderData(0), std::make_unique<TextStore>());
+        VolumeScanner scanner(defaultMediaReader(), m_observer, cancel);
+        EXPECT_TRUE(scanner.ScanFolder(src, *volume));
+        EXPECT_EQ(scanner.folderCount(), 300);
+        EXPECT_EQ(scanner.fileCount(), 300);
+        EXPECT_EQ(scanner.unreadableFolderCount(), 0);
+    }
+    {
+        // Too few to open the third level: a failure, not an empty folder.
+        DescriptorLimit limit(2);
+        ASSERT_TRUE(limit.set());
+        Catalog catalog;
+        CatalogNode* volume = catalog.addVolume("Deep", NewFolderData(0), std::make_unique<TextStore>());
+        VolumeScanner scanner(defaultMediaReader(), m_observer, cancel);
+        EXPECT_TRUE(scanner.ScanFolder(src, *volume));
+        EXPECT_EQ(scanner.unreadableFolderCount(), 1);
+        EXPECT_EQ(scanner.folderCount(), 2);
+        EXPECT_EQ(scanner.fileCount(), 1);  // what was read stays
+    }
+    EXPECT_EQ(unreadableFoldersText(2),
+              "2 folders could not be read: what they hold is missing from the catalog.");
+}
+
+TEST_F(ScanFixture, MediaDeeperThanTheLongestPathAreReadByTheirFolder) {
+    const std::string src = path("src");
+    makeFolder(src);
+    const std::vector<std::string> names = numberedNames(std::string(240, 'n'), 20);
+    makeChain(src, names, false);
+    std::string deepest = src;
+    for (const std::string& name : names) deepest += "/" + name;
+    ASSERT_GT(deepest.size(), std::size_t(PATH_MAX));
+    int fd = ::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& name : names) {
+        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = sub;
+    }
+    const std::string bytes = id3Tag("Nina Simone", "Sinnerman") + std::string(500, '\xFF');
+    const int song = ::openat(fd, "song.mp3", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(song, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(song);
+    ::close(fd);
+
+    const CatalogResult result = catalogFolder(src, "Long", "");
+    ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
+    const CatalogNode* node = result.volume;
+    while (node->childCount() > 0) node = node->child(0);
+    const TFileData* file = findFile(*node, "song.mp3");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->MediaInfo, nullptr);
+    EXPECT_EQ(file->MediaInfo->Artist, "Nina Simone");
+    EXPECT_EQ(file->MediaInfo->Title, " - Sinnerman");
+}
+
+TEST_F(ScanFixture, WhatAnotherWriterPutInTheFolderDuringTheScanIsAskedAbout) {
+    const std::string a = path("a");
+    const std::string b = path("b");
+    makeFolder(a);
+    makeFolder(b);
+    writeFile(a + "/from-a", 1, 1'000'000'000);
+    writeFile(b + "/from-b", 1, 1'000'000'000);
+
+    // Another program catalogs while this run scans: a volume of the same name in another letter case, then
+    // the same folder and label under another name. Each is asked about once the scan is done.
+    enum class Meanwhile { SameName, SameFolder };
+    struct Case {
+        Meanwhile meanwhile;
+        bool yes;
+        CatalogOutcome outcome;
+        Question question;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {Meanwhile::SameName, false, CatalogOutcome::Declined, Question::ReplaceVolume, {"MUSIC.qvl"}},
+        {Meanwhile::SameName, true, CatalogOutcome::Cataloged, Question::ReplaceVolume, {"Music.qvl"}},
+        {Meanwhile::SameFolder, false, CatalogOutcome::Declined, Question::AlreadyCataloged, {"Other.qvl"}},
+        {Meanwhile::SameFolder,
+         true,
+         CatalogOutcome::Cataloged,
+         Question::AlreadyCataloged,
+         {"Music.qvl", "Other.qvl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.meanwhile) * 2 + int(c.yes));
+        for (const std::string& file : catalogFiles()) std::remove((m_catalogs + file).c_str());
+        Catalog other;
+        Catalog mine;
+        RecordingObserver observer;
+        observer.replace = observer.again = c.yes;
+        bool written = false;
+        observer.onProgress = [&](const ScanProgress&) {
+            if (std::exchange(written, true)) return;
+            RecordingObserver yes;
+            VolumeCataloger writer(other, yes);
+            const bool sameName = c.meanwhile == Meanwhile::SameName;
+            ASSERT_EQ(writer.run({sameName ? b : a, sameName ? "MUSIC" : "Other", "A", m_catalogs}).outcome,
+                      CatalogOutcome::Cataloged);
+        };
+        VolumeCataloger cataloger(mine, observer);
+        const CatalogResult result = cataloger.run({a, "Music", "A", m_catalogs});
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_THAT(observer.questions, ElementsAre(c.question));
+        EXPECT_EQ(catalogFiles(), c.files);
+        EXPECT_EQ(mine.volumeCount(), c.yes ? 1u : 0u);
+        EXPECT_EQ(observer.treeUpdateDepth, 0);
+    }
+}
+
+TEST_F(ScanFixture, AnotherWriterThatKeepsTheFolderEndsTheRunWithNothingWritten) {
+    const std::string src = path("src");
+    makeFolder(src);
+    writeFile(src + "/f", 1, 1'000'000'000);
+    ASSERT_EQ(::mkdir(m_catalogs.c_str(), 0755), 0);
+    CatalogFolderLock other(m_catalogs);
+    ASSERT_EQ(other.acquire(), CatalogFolderLock::State::Held);
+
+    VolumeCataloger cataloger(m_catalog, m_observer);
+    CatalogRequest request{src, "Music", "", m_catalogs};
+    request.lockWait = std::chrono::milliseconds(100);
+    const CatalogResult result = cataloger.run(request);
+    EXPECT_EQ(result.outcome, CatalogOutcome::Failed);
+    EXPECT_EQ(result.message, other.busyMessage());
+    EXPECT_THAT(m_observer.errors, ElementsAre(other.busyMessage()));
+    EXPECT_THAT(volumeNames(m_catalog), IsEmpty());
+    EXPECT_THAT(catalogFiles(), IsEmpty());
+    EXPECT_THAT(listingOrder(m_catalogs), ElementsAre(".quillon.lock"));
+}
+
+TEST_F(ScanFixture, CatalogingRemovesTemporaryFilesOfKilledWritersAndWaitsForNoPipe) {
+    const std::string src = path("src");
+    makeFolder(src);
+    ASSERT_EQ(::mkdir(m_catalogs.c_str(), 0755), 0);
+    for (const char* name : {"Killed.qvl.Ab12Cd", "Killed.qvx.Ef34Gh"}) {
+        writeFile(m_catalogs + name, 10, std::int64_t(::time(nullptr)) - 3600);
+    }
+    // A header check that opened this pipe would wait for a writer.
+    ASSERT_EQ(::mkfifo((m_catalogs + "pipe.qvl").c_str(), 0644), 0);
+    FifoWatchdog watchdog(m_catalogs + "pipe.qvl");
+
+    const CatalogResult result = catalogFolder(src, "Music", "");
+    watchdog.stop();
+    EXPECT_FALSE(watchdog.fired()) << "cataloging waited for a writer of the pipe";
+    ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
+    std::vector<std::string> left = listingOrder(m_catalogs);
+    std::sort(left.begin(), left.end());
+    EXPECT_THAT(left, ElementsAre(".quillon.lock", "Music.qvl", "pipe.qvl"));
 }

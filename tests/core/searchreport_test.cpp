@@ -1,10 +1,12 @@
 #include "core/search/searchreport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "core/catalog/catalog.h"
 #include "core/lists/rowsort.h"
@@ -155,6 +157,29 @@ TEST(SearchReport, UncreatableFileIsReportedWithItsPath) {
     const Status s = SearchReport::write(path, {"x"});
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.message, "Cannot create file " + path);
+}
+
+TEST(SearchReport, AWriteThatFailsPartWayKeepsTheOldReportAndLeavesNothingElse) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("report.txt")).toStdString();
+    ASSERT_TRUE(SearchReport::write(path, {"old"}));
+
+    // Writes past 100 bytes fail (EFBIG) while the limit holds, as on a full disk.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status s = SearchReport::write(path, std::vector<std::string>(20, std::string(40, 'x')));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.message, "Cannot write file " + path);
+    EXPECT_EQ(readAll(QString::fromStdString(path)), "old\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("report.txt")});
 }
 
 }  // namespace

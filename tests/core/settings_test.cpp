@@ -213,6 +213,21 @@ TEST(IniFile, KeepsTheLineEndingStyleOfTheFile) {
     EXPECT_EQ(lf.text(), "[General]\nA=1\n[View]\nB=2\n");
 }
 
+TEST(IniFile, ALoneCarriageReturnEndsALine) {
+    // Last line, middle line, and a file of lone carriage returns only: no value keeps a CR, and the bytes
+    // come back as they were.
+    for (const std::string text :
+         {"[General]\nCatalogFolder=./Catalogs/\r", "[General]\rCatalogFolder=./Catalogs/\r\nX=1",
+          "[General]\rCatalogFolder=./Catalogs/\rX=1\r"}) {
+        IniFile ini = IniFile::fromText(text);
+        EXPECT_EQ(ini.value("General", "CatalogFolder"), "./Catalogs/") << text;
+        EXPECT_EQ(ini.text(), text);
+    }
+    IniFile cr = IniFile::fromText("[General]\rA=1\r");
+    ASSERT_TRUE(cr.writeString("General", "B", "2"));
+    EXPECT_EQ(cr.text(), "[General]\rA=1\rB=2\r");
+}
+
 TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
     IniFile ini;
     for (const char* value : {" lead", "trail ", "\"quoted\"", "'single'", "\"", "a\"b", "", "plain"}) {
@@ -452,6 +467,11 @@ TEST_F(SettingsFile, TheCatalogFolderIsKeptExactlyAsStored) {
     EXPECT_EQ(loaded("[General]\nCatalogFolder=\n").CatalogFolder, QString());
     EXPECT_EQ(loaded("[General]\nCatalogFolder=./Disques \xC3\xA9t\xC3\xA9/\n").CatalogFolder,
               QStringLiteral(u"./Disques \u00e9t\u00e9/"));
+}
+
+TEST_F(SettingsFile, ACatalogFolderOnALastLineEndingInACarriageReturnLosesIt) {
+    EXPECT_EQ(loaded("[General]\nFirstStart=0\nCatalogFolder=./Catalogs/\r").CatalogFolder,
+              QStringLiteral("./Catalogs/"));
 }
 
 TEST_F(SettingsFile, LoadingReplacesEveryEarlierValue) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/catalog/catalogfile.h"
+#include "core/catalog/catalogfolderlock.h"
 #include "core/catalog/catalogloader.h"
 
 using namespace quillon;
@@ -58,8 +59,8 @@ private:
     std::size_t m_next = 0;
 };
 
-// What is done to the catalog folder by hand after it was loaded.
-enum class ByHand { Nothing, BetaFileRemoved, DeltaFileAdded };
+// What is done to the catalog folder by hand, or by another program, after it was loaded.
+enum class ByHand { Nothing, BetaFileRemoved, DeltaFileAdded, GammaWrittenAgain, EpsilonWritten, LockHeld };
 
 // A catalog folder with the volumes beta, Gamma and Music, each file labelled with its volume's name so
 // that a file's contents tell whose they are.
@@ -70,6 +71,8 @@ protected:
     Catalog m_catalog;
     CatalogChanges m_changes{m_catalog};
     VolumeFiles m_files{m_changes, m_folder};
+
+    void SetUp() override { m_files.setLockWait(std::chrono::milliseconds(100)); }
 
     // The three volumes afresh, in memory and on disk, and then what is done by hand.
     void reset(ByHand byHand) {
@@ -83,7 +86,18 @@ protected:
         ReloadCatalogFolder(m_folder, m_catalog);
         if (byHand == ByHand::BetaFileRemoved) fs::remove(m_folder + "beta.qvl");
         if (byHand == ByHand::DeltaFileAdded) fs::copy_file(m_folder + "Music.qvl", m_folder + "delta.qvl");
+        // Volumes that another program cataloged since the folder was loaded.
+        if (byHand == ByHand::GammaWrittenAgain)
+            fs::copy_file(m_folder + "Music.qvl", m_folder + "GAMMA.qvl");
+        if (byHand == ByHand::EpsilonWritten) fs::copy_file(m_folder + "Music.qvl", m_folder + "EPSILON.qvl");
+        m_otherWriter.release();
+        if (byHand == ByHand::LockHeld) {
+            ASSERT_EQ(m_otherWriter.acquire(), CatalogFolderLock::State::Held);
+        }
     }
+
+    // Another writer of the folder, in this program.
+    CatalogFolderLock m_otherWriter{m_folder};
 
     CatalogNode* beta() {
         for (const auto& v : m_catalog.root().children())
@@ -120,6 +134,11 @@ const std::string kAllVolumes = "Gamma Music beta ";
 const std::string kAllFiles = "Gamma.qvl=Gamma Music.qvl=Music beta.qvl=beta ";
 const std::string kFilesWithoutBeta = "Gamma.qvl=Gamma Music.qvl=Music ";
 
+std::string busyError(const std::string& folder) {
+    return "error: Another program is writing to the catalog folder " + folder +
+           ". Please try again when it has finished.\n";
+}
+
 TEST_F(VolumeFilesTest, Rename) {
     struct Case {
         const char* what;
@@ -152,12 +171,20 @@ TEST_F(VolumeFilesTest, Rename) {
          RenameOutcome::Failed, kReplace + kNotApplicable, kAllVolumes, kFilesWithoutBeta},
         {"a file of the new name that is no volume's is kept", "delta", "", ByHand::DeltaFileAdded,
          RenameOutcome::Failed, kNotApplicable, kAllVolumes, kAllFiles + "delta.qvl=Music "},
+        {"a volume of the name written since, in another letter case", "gamma", "y",
+         ByHand::GammaWrittenAgain, RenameOutcome::Failed, kReplace + kNotApplicable, kAllVolumes,
+         "GAMMA.qvl=Music " + kAllFiles},
+        {"a volume written since only on the disk", "Epsilon", "", ByHand::EpsilonWritten,
+         RenameOutcome::Failed, kNotApplicable, kAllVolumes, "EPSILON.qvl=Music " + kAllFiles},
+        {"another writer keeps the folder", "delta", "", ByHand::LockHeld, RenameOutcome::Failed,
+         busyError(m_folder), kAllVolumes, kAllFiles},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset(c.byHand);
         ScriptedAsker asker(c.answers);
         const RenameResult result = m_files.renameVolume(beta(), c.newName, asker);
+
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.replacedOther, c.volumes.size() < kAllVolumes.size());
         EXPECT_EQ(asker.log, c.log);
@@ -183,6 +210,8 @@ TEST_F(VolumeFilesTest, Delete) {
          kDeleteBeta + kMissing + kDeleteAnyway, "Gamma Music ", kFilesWithoutBeta},
         {"file missing, No", "yn", ByHand::BetaFileRemoved, DeleteOutcome::Kept,
          kDeleteBeta + kMissing + kDeleteAnyway, kAllVolumes, kFilesWithoutBeta},
+        {"another writer keeps the folder", "y", ByHand::LockHeld, DeleteOutcome::Failed,
+         kDeleteBeta + busyError(m_folder), kAllVolumes, kAllFiles},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

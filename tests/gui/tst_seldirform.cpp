@@ -324,6 +324,31 @@ private slots:
         QVERIFY(dialog.OKBut->isEnabled());
     }
 
+    // Folders deeper than a catalog holds: an information box after the run says how many were kept higher
+    // up.
+    void aDeepTreeIsToldAboutInABox() {
+        CatalogFixture fixture;
+        QTemporaryDir source;
+        QString deep = source.filePath(QStringLiteral("Deep"));
+        for (int level = 1; level <= 260; ++level) deep += QStringLiteral("/d%1").arg(level);
+        QVERIFY(QDir().mkpath(deep));
+        Catalog catalog;
+        CatalogTreeModel model(catalog);
+        Settings settings;
+        settings.CatalogFolder = fixture.filePath(QStringLiteral("Catalogs/"));
+        RecordingMessageBoxes boxes;
+        boxes.queueAnswer(false);  // no other volume
+        FakeMountTable mounts;
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
+        dialog.show();
+        QVERIFY(dialog.selectFolder(source.filePath(QStringLiteral("Deep"))));
+        dialog.OKButClick();
+        QCOMPARE(boxes.texts(), (QStringList{QString::fromStdString(foldedFoldersText(6)),
+                                             QStringLiteral("Will you catalog another volume or folder?")}));
+        QCOMPARE(boxes.shown().at(0).kind, MessageKind::Information);
+        QCOMPARE(dialog.NumFolders->text(), QStringLiteral("260"));
+    }
+
     // Cancel pressed from the progress callback: the partial volume goes, nothing is written, the dialog
     // closes. A second OK during the scan starts nothing.
     void cancelMidScanLeavesNothing() {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/catalog/writertemporaries.h"
+
 namespace quillon {
 
 namespace {
@@ -43,6 +45,8 @@ Status CatalogWriter::CreateCatalogFile(const std::string& path) {
         m_file.reset();
         return Status::failure(withPath(kCannotCreateFile, path));
     }
+    // Where the temporary file has a name, the writers that clean up after killed ones leave it alone.
+    markTemporaryInUse(int(m_file->handle()));
     m_buffer.reserve(kWriteBlock + 1024);
     return Status::success();
 }
@@ -111,6 +115,15 @@ void CatalogWriter::WriteVolumeTree(const CatalogNode& node) {
     }
 }
 
+Status CatalogWriter::finishRecords() {
+    if (!m_file) return Status::failure(withPath(kCannotWriteFile, m_path));
+    flushBuffer();
+    // On the disk before the rename, so that the moment of the rename is short.
+    if (m_failed || !m_file->flush() || ::fdatasync(int(m_file->handle())) != 0) m_failed = true;
+    if (m_failed) return Status::failure(withPath(kCannotWriteFile, m_path));
+    return Status::success();
+}
+
 Status CatalogWriter::CloseCatalogFile() {
     if (!m_file) return Status::failure(withPath(kCannotWriteFile, m_path));
     flushBuffer();
@@ -137,81 +150,120 @@ Status writeVolumeFile(const std::string& path, const CatalogNode& volume, std::
     return writer.CloseCatalogFile();
 }
 
-bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    std::size_t capacity = std::size_t(st.st_size);
-    bytes = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(capacity, 1));
-    size = 0;
-    // The size can change under us; read what is there, up to the size seen.
-    while (size < capacity) {
-        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        size += std::size_t(n);
-    }
-    ::close(fd);
-    return true;
-}
-
 namespace {
 
-// Reads fields of a catalog file held in memory; every read checks the bytes left, so nothing is read past
-// the end whatever the bytes are.
-class RecordCursor {
+// An open catalog file, or nothing. Anything but a regular file is refused before a byte is read: a pipe
+// would wait for a writer, a device never end. Opened without waiting for a writer, for the same reason.
+class CatalogFileHandle final {
 public:
-    RecordCursor(const char* data, std::size_t size) : m_data(data), m_size(size) {}
+    explicit CatalogFileHandle(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+        if (m_fd < 0) return;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close();
+            return;
+        }
+        m_size = st.st_size;
+    }
+    ~CatalogFileHandle() { close(); }
+    CatalogFileHandle(const CatalogFileHandle&) = delete;
+    CatalogFileHandle& operator=(const CatalogFileHandle&) = delete;
 
-    bool atEnd() const { return m_pos >= m_size; }
-    std::size_t position() const { return m_pos; }
+    bool isOpen() const { return m_fd >= 0; }
+    off_t size() const { return m_size; }
+    // Writers of catalog files write every byte, so a file with a hole (a sparse file) was not written as
+    // one. Such a file may claim any size without taking room; it is refused rather than read as endless
+    // zeros.
+    bool hasHoles() const {
+        const off_t hole = ::lseek(m_fd, 0, SEEK_HOLE);
+        const bool holes = hole >= 0 && hole < m_size;
+        ::lseek(m_fd, 0, SEEK_SET);
+        return holes;
+    }
 
-    bool byte(std::uint8_t& out) {
-        if (m_pos + 1 > m_size) return fail();
-        out = static_cast<std::uint8_t>(m_data[m_pos++]);
-        return true;
-    }
-    bool u16(std::uint16_t& out) {
-        if (m_size - std::min(m_pos, m_size) < 2) return fail();
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
-        out = std::uint16_t(p[0] | (p[1] << 8));
-        m_pos += 2;
-        return true;
-    }
-    bool u32(std::uint32_t& out) {
-        if (m_size - std::min(m_pos, m_size) < 4) return fail();
-        const auto* p = reinterpret_cast<const unsigned char*>(m_data + m_pos);
-        out = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-              (std::uint32_t(p[3]) << 24);
-        m_pos += 4;
-        return true;
-    }
-    bool text(std::string_view& out) {
-        std::uint16_t length = 0;
-        if (!u16(length)) return false;
-        if (m_size - m_pos < length) return fail();
-        out = std::string_view(m_data + m_pos, length);
-        m_pos += length;
-        return true;
+    // Bytes read into the buffer: 0 at the end of the file, -1 when reading fails.
+    ssize_t read(char* into, std::size_t n) {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, into, n);
+            if (got < 0 && errno == EINTR) continue;
+            return got;
+        }
     }
 
 private:
-    bool fail() {
-        m_pos = m_size;
-        return false;
+    void close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
     }
 
-    const char* m_data;
-    std::size_t m_size;
+    int m_fd = -1;
+    off_t m_size = 0;
+};
+
+// Where the reader takes its bytes: a file or a buffer, read in parts.
+using ByteFeed = std::function<ssize_t(char* into, std::size_t n)>;
+
+// The bytes of a catalog file as the reader walks them, held a part at a time: whatever the file's size,
+// only what the record being read needs is in memory at once. Records are at most a few hundred KB (three
+// texts of up to 65535 bytes), so the window grows at most to that.
+class RecordWindow final {
+public:
+    RecordWindow(ByteFeed feed, std::size_t size)
+        : m_feed(std::move(feed)),
+          m_buffer(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size, 1))),
+          m_capacity(std::max<std::size_t>(size, 1)) {}
+
+    // Makes n bytes from the current position readable at data(); false when the input ends (or fails) first.
+    // Views into the window last only until the next call.
+    bool ensure(std::size_t n) {
+        if (m_end - m_pos >= n) return true;
+        if (m_ended) return false;
+        const std::size_t held = m_end - m_pos;
+        if (n > m_capacity) {
+            const std::size_t capacity = std::max(n, 2 * m_capacity);
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(bigger.get(), m_buffer.get() + m_pos, held);
+            m_buffer = std::move(bigger);
+            m_capacity = capacity;
+        } else {
+            std::memmove(m_buffer.get(), m_buffer.get() + m_pos, held);
+        }
+        m_pos = 0;
+        m_end = held;
+        while (m_end < n) {
+            const ssize_t got = m_feed(m_buffer.get() + m_end, m_capacity - m_end);
+            if (got <= 0) {
+                m_ended = true;
+                m_failed = got < 0;
+                break;
+            }
+            m_end += std::size_t(got);
+        }
+        return m_end - m_pos >= n;
+    }
+    const char* data() const { return m_buffer.get() + m_pos; }
+    void advance(std::size_t n) { m_pos += n; }
+    bool atEnd() { return !ensure(1); }
+    bool failed() const { return m_failed; }
+
+    std::uint8_t byteAt(std::size_t offset) const { return static_cast<std::uint8_t>(data()[offset]); }
+    std::uint16_t u16At(std::size_t offset) const {
+        return std::uint16_t(byteAt(offset) | (byteAt(offset + 1) << 8));
+    }
+    std::uint32_t u32At(std::size_t offset) const {
+        return std::uint32_t(u16At(offset)) | (std::uint32_t(u16At(offset + 2)) << 16);
+    }
+    std::string_view textAt(std::size_t offset) const { return {data() + offset + 2, u16At(offset)}; }
+
+private:
+    ByteFeed m_feed;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
     std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_ended = false;
+    bool m_failed = false;
 };
 
 // Files of one folder are gathered here and moved into the folder's list, sized exactly, once the next folder
@@ -229,56 +281,79 @@ private:
     std::vector<TFileData> m_files;
 };
 
-}  // namespace
+// Length of the text field at offset, with its length field; 0 when the window cannot show it whole.
+std::size_t textFieldAt(RecordWindow& in, std::size_t offset) {
+    if (!in.ensure(offset + 2)) return 0;
+    const std::size_t length = 2 + std::size_t(in.u16At(offset));
+    return in.ensure(offset + length) ? length : 0;
+}
 
-CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, std::string volumeName,
-                              Catalog& catalog, const RecordErrorHandler& onRecordError) {
-    const char* data = bytes.get();
-    RecordCursor in(data, size);
-    std::string_view sourcePath, label;
-    std::uint32_t catalogedAt = 0;
-    // A header cut short, or one whose date is not valid, gives no volume.
-    if (!in.text(sourcePath) || !in.text(label) || !in.u32(catalogedAt) || !isValidDosDateTime(catalogedAt)) {
-        return nullptr;
-    }
+// Reads the records of a catalog file into a new volume. Every record is measured whole before it is used, so
+// a record cut short by the end of the file is dropped and nothing is read past the bytes there are. Texts
+// are copied into the volume's store as records are read: the memory a file costs is what its records hold.
+CatalogNode* readCatalog(RecordWindow& in, std::string volumeName, Catalog& catalog,
+                         const RecordErrorHandler& onRecordError) {
+    // Header: source path, label, date. A header cut short, or one whose date is not valid, gives no volume.
+    const std::size_t pathField = textFieldAt(in, 0);
+    const std::size_t labelField = pathField ? textFieldAt(in, pathField) : 0;
+    const std::size_t headerSize = pathField + labelField + 4;
+    if (!labelField || !in.ensure(headerSize)) return nullptr;
+    const std::uint32_t catalogedAt = in.u32At(pathField + labelField);
+    if (!isValidDosDateTime(catalogedAt)) return nullptr;
+    in.advance(headerSize);
 
     auto store = std::make_unique<TextStore>();
     TextStore* texts = store.get();
-    texts->adopt(std::move(bytes));
     CatalogNode* volume =
         catalog.addVolume(std::move(volumeName), NewFolderData(dosToDateTime(catalogedAt)), std::move(store));
     CatalogNode* current = volume;
     FileListBuilder files;
 
     while (!in.atEnd()) {
-        std::uint8_t tag = 0;
-        if (!in.byte(tag)) break;
+        const std::uint8_t tag = in.byteAt(0);
         if (tag == kFileTag) {
-            std::string_view name, artist, title;
-            std::uint32_t kb = 0, date = 0;
-            if (!in.text(name) || !in.u32(kb) || !in.u32(date)) break;  // cut short: dropped
-            const bool mp3 = hasMp3Extension(name);
-            if (mp3 && (!in.text(artist) || !in.text(title))) break;
+            // tag, name, KB, date, and for an MP3 name artist and title
+            const std::size_t nameField = textFieldAt(in, 1);
+            if (!nameField || !in.ensure(1 + nameField + 8)) break;  // cut short: dropped
+            std::size_t size = 1 + nameField + 8;
+            const bool mp3 = hasMp3Extension(in.textAt(1));
+            std::size_t artistField = 0;
+            if (mp3) {
+                artistField = textFieldAt(in, size);
+                const std::size_t titleField = artistField ? textFieldAt(in, size + artistField) : 0;
+                if (!titleField) break;
+                size += artistField + titleField;
+            }
+            const std::uint32_t date = in.u32At(1 + nameField + 4);
             // A file whose date is not valid is left out; its media texts are passed over with it, so they
             // are never taken for records.
-            if (!isValidDosDateTime(date)) continue;
-            TFileData file;
-            file.NameData = name.data();
-            file.NameLength = std::uint16_t(name.size());
-            file.SizeKB = std::int32_t(kb);
-            file.Date = dosToDateTime(date);
-            if (mp3) file.MediaInfo = texts->addMedia(artist, title);
-            files.add(file);
+            if (isValidDosDateTime(date)) {
+                TFileData file;
+                const std::string_view name = texts->add(in.textAt(1));
+                file.NameData = name.data();
+                file.NameLength = std::uint16_t(name.size());
+                file.SizeKB = std::int32_t(in.u32At(1 + nameField));
+                file.Date = dosToDateTime(date);
+                if (mp3) {
+                    const std::size_t at = 1 + nameField + 8;
+                    const std::string_view artist = texts->add(in.textAt(at));
+                    file.MediaInfo = texts->addMedia(artist, texts->add(in.textAt(at + artistField)));
+                }
+                files.add(file);
+            }
+            in.advance(size);
         } else if (tag == kFolderTag) {
-            std::uint8_t depth = 0;
-            std::string_view name;
-            std::uint32_t date = 0;
-            if (!in.byte(depth) || !in.text(name) || !in.u32(date)) break;
+            // tag, depth, name, date
+            const std::size_t nameField = textFieldAt(in, 2);
+            if (!nameField || !in.ensure(2 + nameField + 4)) break;
+            const std::uint8_t depth = in.byteAt(1);
+            std::string folderName(in.textAt(2));
+            const std::uint32_t date = in.u32At(2 + nameField);
+            in.advance(2 + nameField + 4);
             files.flushInto(current);
             // Never above the volume, whatever depth the record claims.
             while (current->level() > 1 && current->level() > int(depth) - 1) current = current->parent();
             TFolderData folderData;
-            std::string folderName(name);
             if (isValidDosDateTime(date)) {
                 folderData.Date = dosToDateTime(date);
             } else {
@@ -287,44 +362,75 @@ CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, s
                 folderData.Date = currentDateTime();
             }
             current = current->addFolder(std::move(folderName), std::move(folderData));
+        } else {
+            in.advance(1);  // any other tag byte is passed over
         }
-        // Any other tag byte is passed over.
     }
     files.flushInto(current);
     return volume;
 }
 
+}  // namespace
+
+CatalogNode* readCatalogBytes(std::string_view bytes, std::string volumeName, Catalog& catalog,
+                              const RecordErrorHandler& onRecordError, std::size_t window) {
+    RecordWindow in(
+        [&bytes](char* into, std::size_t n) {
+            n = std::min(n, bytes.size());
+            if (n) std::memcpy(into, bytes.data(), n);
+            bytes.remove_prefix(n);
+            return ssize_t(n);
+        },
+        std::min(window, bytes.size()));
+    return readCatalog(in, std::move(volumeName), catalog, onRecordError);
+}
+
 ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Catalog& catalog,
                             const RecordErrorHandler& onRecordError) {
     ReadOutcome outcome;
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    if (!readWholeFile(path, bytes, size)) {
+    CatalogFileHandle file(path);
+    if (!file.isOpen() || file.hasHoles()) {
         outcome.status = Status::failure(withPath(kCannotOpenFile, path));
         return outcome;
     }
-    outcome.volume = readCatalogBytes(std::move(bytes), size, std::move(volumeName), catalog, onRecordError);
+    // Small catalogs get a window of their size, large ones a part of it at a time.
+    RecordWindow in([&file](char* into, std::size_t n) { return file.read(into, n); },
+                    std::size_t(std::min<off_t>(kCatalogReadWindow, file.size())));
+    outcome.volume = readCatalog(in, std::move(volumeName), catalog, onRecordError);
+    // A file that fails part way is not taken in part.
+    if (in.failed()) {
+        if (outcome.volume) catalog.remove(outcome.volume);
+        outcome.volume = nullptr;
+        outcome.status = Status::failure(withPath(kCannotOpenFile, path));
+    }
     return outcome;
 }
 
 std::string ReadHeaderStrings(const std::string& path) {
     // The two texts lie within the first 2 + 65535 + 2 + 65535 bytes.
     std::string result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "ErrorError";
+    CatalogFileHandle file(path);
+    if (!file.isOpen()) return "ErrorError";
     std::string head(4 + 2 * 65535, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = file.read(head.data() + got, head.size() - got);
         if (n <= 0) break;
         got += std::size_t(n);
     }
-    ::close(fd);
-    RecordCursor in(head.data(), got);
-    std::string_view text;
-    result += in.text(text) ? std::string(text) : std::string("Error");
-    result += in.text(text) ? std::string(text) : std::string("Error");
+    head.resize(got);
+    RecordWindow in(
+        [&head](char* into, std::size_t n) {
+            n = std::min(n, head.size());
+            std::memcpy(into, head.data(), n);
+            head.erase(0, n);
+            return ssize_t(n);
+        },
+        got);
+    const std::size_t pathField = textFieldAt(in, 0);
+    result += pathField ? std::string(in.textAt(0)) : std::string("Error");
+    const std::size_t labelField = pathField ? textFieldAt(in, pathField) : 0;
+    result += labelField ? std::string(in.textAt(pathField)) : std::string("Error");
     return result;
 }
 

@@ -34,6 +34,9 @@ public:
     void WriteFileRecord(const TFileData& file);
     // Every record below the node, in pre-order: its files, then each child's record and contents.
     void WriteVolumeTree(const CatalogNode& node);
+    // Writes out and syncs every record, so that CloseCatalogFile only renames; "Cannot write file %s" when
+    // anything failed. Optional.
+    Status finishRecords();
     // Puts the file in place; "Cannot write file %s" when anything failed, and then nothing is left behind.
     Status CloseCatalogFile();
     // Drops what was written; the target stays as it was.
@@ -59,7 +62,9 @@ Status writeVolumeFile(const std::string& path, const CatalogNode& volume, std::
 using RecordErrorHandler = std::function<void(const std::string& message)>;
 
 struct ReadOutcome {
-    Status status;                  // "Cannot open file %s" when the file cannot be read
+    // "Cannot open file %s" when the file cannot be read: not a regular file (a folder, a pipe, a device), a
+    // file with holes, or one whose reading fails
+    Status status;
     CatalogNode* volume = nullptr;  // null also when the header's date is not valid: no volume for the file
 };
 
@@ -67,15 +72,16 @@ struct ReadOutcome {
 ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Catalog& catalog,
                             const RecordErrorHandler& onRecordError = {});
 
-// The same from bytes in memory (tests, fuzzing); the buffer becomes the volume's text store.
-CatalogNode* readCatalogBytes(std::unique_ptr<char[]> bytes, std::size_t size, std::string volumeName,
-                              Catalog& catalog, const RecordErrorHandler& onRecordError = {});
+// How much of a catalog file the reader holds at once; a record longer than that widens it for the record.
+inline constexpr std::size_t kCatalogReadWindow = std::size_t{1} << 20;
+
+// The same from bytes in memory (tests, fuzzing), read through a window of the given size.
+CatalogNode* readCatalogBytes(std::string_view bytes, std::string volumeName, Catalog& catalog,
+                              const RecordErrorHandler& onRecordError = {},
+                              std::size_t window = kCatalogReadWindow);
 
 // The source path and the label of a catalog file joined, as the already-cataloged check compares them.
 // A text that cannot be read is "Error".
 std::string ReadHeaderStrings(const std::string& path);
-
-// The whole file in one read; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size);
 
 }  // namespace quillon

@@ -1,10 +1,12 @@
 #include "core/catalog/volumefiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumename.h"
+#include "core/catalog/writertemporaries.h"
 #include "core/text/codepage.h"
 
 namespace quillon {
@@ -66,11 +68,29 @@ SameNameVolume VolumeFiles::ConfirmVolumeName(std::string_view name, QuestionAsk
 }
 
 void VolumeFiles::removeReplaced(const SameNameVolume& replaced, const std::string& keepPath) {
-    if (!replaced.olderFile.empty() &&
-        (keepPath.empty() || !sameFile(m_folder + replaced.olderFile, keepPath))) {
-        deleteFile(replaced.olderFile);  // a file already gone is no reason to keep the volume
+    std::vector<std::string> replacedFiles = replaced.laterFiles;
+    if (!replaced.olderFile.empty()) replacedFiles.push_back(replaced.olderFile);
+    for (const std::string& file : replacedFiles) {
+        // A file already gone is no reason to keep the volume.
+        if (keepPath.empty() || !sameFile(m_folder + file, keepPath)) deleteFile(file);
     }
     if (replaced.older) m_changes.removeVolume(replaced.older);
+}
+
+std::vector<std::string> VolumeFiles::laterSameNameFiles(std::string_view name,
+                                                         const SameNameVolume& replaced,
+                                                         std::string_view skipFile) const {
+    const CodePage& cp = activeCodePage();
+    std::vector<std::string> later;
+    for (std::string& file : listCatalogFiles(m_folder)) {
+        if (file == skipFile || file == replaced.olderFile || !cp.equalsNoCase(DecodeVolumeName(file), name))
+            continue;
+        if (std::find(replaced.laterFiles.begin(), replaced.laterFiles.end(), file) !=
+            replaced.laterFiles.end())
+            continue;
+        later.push_back(std::move(file));
+    }
+    return later;
 }
 
 RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view newName, QuestionAsker& asker) {
@@ -84,11 +104,19 @@ RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view new
         asker.error(encoded.message);
         return {RenameOutcome::Refused, encoded.message, false};
     }
+    CatalogFolderLock lock(m_folder);
+    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy) {
+        asker.error(lock.busyMessage());
+        return {RenameOutcome::Failed, lock.busyMessage(), false};
+    }
+    removeStaleTemporaries(m_folder);
     const std::string ownFile = catalogFile(volume->text());
     const std::string newFile = encoded.fileName + ".qvl";
     const std::string from = m_folder + ownFile;
     const std::string to = m_folder + newFile;
-    bool allowed = !ownFile.empty() && exists(from);
+    // A volume of the new name in any letter case that another program wrote since the folder was loaded is
+    // kept, as a file of the new name is.
+    bool allowed = !ownFile.empty() && exists(from) && laterSameNameFiles(newName, replaced, ownFile).empty();
     // The target may be the file itself (a new letter case) or the file of the volume being replaced; any
     // other file of that name is kept, as the rename of older versions refused to overwrite.
     if (allowed && exists(to) && !sameFile(from, to))
@@ -98,6 +126,7 @@ RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view new
         return {RenameOutcome::Failed, std::string(kNameNotApplicableMessage), false};
     }
     if (replaced.older) removeReplaced(replaced, to);
+    lock.release();
     if (volume->text() != newName) m_changes.renameVolume(volume, std::string(newName));
     return {RenameOutcome::Renamed, {}, replaced.older != nullptr};
 }
@@ -105,9 +134,17 @@ RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view new
 DeleteResult VolumeFiles::deleteVolume(CatalogNode* volume, QuestionAsker& asker) {
     if (!asker.ask(Question::DeleteVolume, deleteVolumeQuestion(volume->text())))
         return {DeleteOutcome::Declined, {}};
+    CatalogFolderLock lock(m_folder);
+    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy) {
+        asker.error(lock.busyMessage());
+        return {DeleteOutcome::Failed, lock.busyMessage()};
+    }
+    removeStaleTemporaries(m_folder);
     const std::string file = catalogFile(volume->text());
+    const bool deleted = !file.empty() && deleteFile(file);
+    lock.release();
     DeleteResult result;
-    if (file.empty() || !deleteFile(file)) {
+    if (!deleted) {
         asker.error(kCatalogFileMissingMessage);
         result.message = kCatalogFileMissingMessage;
         if (!asker.ask(Question::DeleteMissingVolume, kDeleteMissingVolumeQuestion)) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogchanges.h"
+#include "core/catalog/catalogfolderlock.h"
 #include "core/catalog/questionasker.h"
 
 namespace quillon {
@@ -22,13 +25,17 @@ struct SameNameVolume {
     bool proceed = true;           // false when the question was answered No
     CatalogNode* older = nullptr;  // the volume to replace, if any
     std::string olderFile;         // its catalog file name in the catalog folder; empty when none is found
+    // Files of the same name that another program wrote to the folder after it was loaded, found when the
+    // folder was checked again under its lock and replaced on a second Yes.
+    std::vector<std::string> laterFiles;
 };
 
 enum class RenameOutcome {
     Renamed,   // the file and the volume have the new name
     Declined,  // the question about a volume of the same name was answered No
     Refused,   // the name cannot become a file name (message set)
-    Failed,    // the file system refused the rename (message set)
+    Failed,    // the file system refused the rename, or another program kept writing to the folder (message
+               // set)
 };
 
 struct RenameResult {
@@ -42,6 +49,7 @@ enum class DeleteOutcome {
     NodeDeleted,  // the file could not be deleted (message set); the volume went all the same, as answered
     Declined,     // the first question was answered No: nothing changed
     Kept,         // the file could not be deleted (message set) and the volume was kept, as answered
+    Failed,       // another program kept writing to the catalog folder (message set): nothing changed
 };
 
 struct DeleteResult {
@@ -54,6 +62,11 @@ struct DeleteResult {
 // it in one place. Questions and messages reach the user through the asker as they arise, in order; the
 // result repeats the message of its outcome. Changes to the volumes in memory go through the catalog
 // changes, and only once the files are done.
+//
+// Another program may write to the same folder: renaming and deleting hold the folder's lock while they
+// look at the files and change them, never while a question waits for its answer. Under it, a rename also
+// refuses a name that a file of the folder has in any letter case, unless it is the file of the volume
+// itself or of the volume being replaced.
 class VolumeFiles final {
 public:
     // The folder path is joined to file names by plain concatenation, so it carries its trailing "/".
@@ -66,8 +79,18 @@ public:
     // Looks among the volumes for one whose name equals name without regard to letter case and, when there
     // is one, asks whether to replace it. Nothing is removed here: see removeReplaced.
     SameNameVolume ConfirmVolumeName(std::string_view name, QuestionAsker& asker) const;
-    // Removes a replaced volume: its catalog file, unless keepPath names the same file, and its node.
+    // Removes a replaced volume: its catalog file and the later files of its name, unless keepPath names the
+    // same file, and its node. The caller holds the folder's lock.
     void removeReplaced(const SameNameVolume& replaced, const std::string& keepPath = {});
+
+    // The files of the folder, as it is now, of volumes whose names equal name without regard to letter case,
+    // less those that replaced already names (and less skipFile): volumes written since the folder was loaded
+    // that a volume of that name would now replace. Meant to be called under the folder's lock.
+    std::vector<std::string> laterSameNameFiles(std::string_view name, const SameNameVolume& replaced,
+                                                std::string_view skipFile = {}) const;
+
+    // How long renaming and deleting wait for another writer of the folder.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // Gives the volume's catalog file the file name of newName and the volume that name. Another volume of
     // the same name is replaced on Yes; unlike older versions, it is removed only once the rename has
@@ -85,6 +108,7 @@ private:
 
     CatalogChanges& m_changes;
     std::string m_folder;
+    std::chrono::milliseconds m_lockWait = CatalogFolderLock::kWriterWait;
 };
 
 }  // namespace quillon

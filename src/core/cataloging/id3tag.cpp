@@ -98,8 +98,9 @@ namespace {
 // named like an MP3 would wait for a writer.
 class OpenFile final {
 public:
-    explicit OpenFile(const std::string& path) {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    explicit OpenFile(const std::string& path) : OpenFile(AT_FDCWD, path.c_str()) {}
+    OpenFile(int folderFd, const char* name) {
+        m_fd = ::openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0) return;
         struct stat st {};
         if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -636,6 +637,15 @@ MediaText ReadMediaInfo(const std::string& path) {
     std::array<char, kWindowBytes> buffer;
     ByteSource source(file.fd(), file.size(), buffer.data(), buffer.size());
     return mediaInfoFrom(source, path);
+}
+
+MediaText ReadMediaInfoAt(int folderFd, std::string_view name) {
+    const std::string nameText(name);
+    const OpenFile file(folderFd, nameText.c_str());
+    if (!file.isOpen()) return {NameWithoutExtension(nameText), {}};
+    std::array<char, kWindowBytes> buffer;
+    ByteSource source(file.fd(), file.size(), buffer.data(), buffer.size());
+    return mediaInfoFrom(source, nameText);
 }
 
 MediaText ReadMediaInfoFromBytes(std::string_view fileBytes, std::string_view fileName) {

@@ -79,6 +79,9 @@ struct MediaText {
 // From the ID3v2 tag; without an ID3v2 header from the ID3v1 trailer; without either, the file name (the
 // part after the last "/") less its last 4 characters as the artist. path uses "/" between folders.
 MediaText ReadMediaInfo(const std::string& path);
+// The same for the file name in the folder open as folderFd: no full path is needed, so a file deeper than
+// the longest path the system takes is read all the same.
+MediaText ReadMediaInfoAt(int folderFd, std::string_view name);
 MediaText ReadMediaInfoFromBytes(std::string_view fileBytes, std::string_view fileName);
 
 }  // namespace quillon

@@ -1,16 +1,26 @@
 #include "core/cataloging/volumecataloger.h"
 
+#include <algorithm>
+
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumefiles.h"
 #include "core/catalog/volumename.h"
+#include "core/catalog/writertemporaries.h"
 #include "core/text/codepage.h"
 
 namespace quillon {
 
 bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key, std::string_view skipFile) {
+    std::vector<std::string> skipFiles;
+    if (!skipFile.empty()) skipFiles.emplace_back(skipFile);
+    return IsAlreadyCataloged(catalogFolder, key, skipFiles);
+}
+
+bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key,
+                        const std::vector<std::string>& skipFiles) {
     for (const std::string& file : listCatalogFiles(catalogFolder)) {
-        if (!skipFile.empty() && file == skipFile) continue;
+        if (std::find(skipFiles.begin(), skipFiles.end(), file) != skipFiles.end()) continue;
         if (ReadHeaderStrings(catalogFolder + file) == key) return true;
     }
     return false;
@@ -21,7 +31,7 @@ VolumeCataloger::VolumeCataloger(Catalog& catalog, ScanObserver& observer, Media
 
 CatalogResult VolumeCataloger::run(const CatalogRequest& request) {
     // Progress callbacks may run the window's event loop; a second OK press then must not nest a second scan.
-    if (m_running) return {CatalogOutcome::Busy, {}, nullptr, 0, 0};
+    if (m_running) return {CatalogOutcome::Busy, {}, nullptr, 0, 0, 0, 0};
     m_running = true;
     m_cancel.store(false, std::memory_order_relaxed);
     CatalogResult result = catalogVolume(request);
@@ -34,21 +44,20 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     const EncodedName encoded = EncodeVolumeName(request.volumeName);
     if (encoded.refused) {
         m_observer.error(encoded.message);
-        return {CatalogOutcome::Refused, encoded.message, nullptr, 0, 0};
+        return {CatalogOutcome::Refused, encoded.message, nullptr, 0, 0, 0, 0};
     }
     // The tree is updated as a whole around the changes below, so they go straight to the catalog.
     CatalogChanges changes(m_catalog);
     VolumeFiles files(changes, request.catalogFolder);
-    const SameNameVolume replaced = files.ConfirmVolumeName(request.volumeName, m_observer);
+    SameNameVolume replaced = files.ConfirmVolumeName(request.volumeName, m_observer);
     if (!replaced.proceed) return result;
 
     std::string source = request.sourcePath;
     if (source.empty() || source.back() != '/') source += '/';
+    const std::string key = source + request.label;
     // Older versions had deleted the replaced volume's file by now, so it is not asked about.
-    if (IsAlreadyCataloged(request.catalogFolder, source + request.label, replaced.olderFile) &&
-        !m_observer.ask(Question::AlreadyCataloged, kAlreadyCatalogedQuestion)) {
-        return result;
-    }
+    bool again = IsAlreadyCataloged(request.catalogFolder, key, replaced.olderFile);
+    if (again && !m_observer.ask(Question::AlreadyCataloged, kAlreadyCatalogedQuestion)) return result;
     std::string root = source;
     while (!root.empty() && root.back() == '/') root.pop_back();
 
@@ -62,6 +71,8 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     const bool complete = scanner.ScanFolder(root, *volume);
     result.folders = scanner.folderCount();
     result.files = scanner.fileCount();
+    result.foldedFolders = scanner.foldedFolderCount();
+    result.unreadableFolders = scanner.unreadableFolderCount();
     if (!complete) {
         m_catalog.remove(volume);
         m_observer.endTreeUpdate();
@@ -70,22 +81,61 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     }
     m_observer.endTreeUpdate();
 
-    m_observer.phase(kPhaseSaving);
-    const std::string path = request.catalogFolder + encoded.fileName + ".qvl";
-    const Status written = writeVolumeFile(path, *volume, request.label, source);
-    if (!written) {
+    const auto dropVolume = [&](CatalogOutcome outcome, const std::string& message) {
         m_observer.beginTreeUpdate();
         m_catalog.remove(volume);
         m_observer.endTreeUpdate();
-        m_observer.error(written.message);
-        result.outcome = CatalogOutcome::Failed;
-        result.message = written.message;
+        if (!message.empty()) m_observer.error(message);
+        result.outcome = outcome;
+        result.message = message;
         return result;
+    };
+
+    m_observer.phase(kPhaseSaving);
+    const std::string path = request.catalogFolder + encoded.fileName + ".qvl";
+    CatalogWriter writer;
+    Status written = writer.CreateCatalogFile(path);
+    if (written) {
+        writer.WriteVolumeHeader(request.label, source, volume->data().Date);
+        writer.WriteVolumeTree(*volume);
+        written = writer.finishRecords();
     }
+    if (!written) return dropVolume(CatalogOutcome::Failed, written.message);
+
+    // Another program may have written to the folder since the checks above: they are made again on the
+    // folder as it is now, and the file goes into place before any other writer may look.
+    CatalogFolderLock lock(request.catalogFolder);
+    for (;;) {
+        if (lock.acquire(request.lockWait) == CatalogFolderLock::State::Busy)
+            return dropVolume(CatalogOutcome::Failed, lock.busyMessage());
+        const std::vector<std::string> later = files.laterSameNameFiles(request.volumeName, replaced);
+        if (!later.empty()) {
+            // No writer waits for the folder while the user answers; it is looked at again afterwards.
+            lock.release();
+            if (!m_observer.ask(Question::ReplaceVolume, kReplaceVolumeQuestion))
+                return dropVolume(CatalogOutcome::Declined, {});
+            replaced.laterFiles.insert(replaced.laterFiles.end(), later.begin(), later.end());
+            continue;
+        }
+        std::vector<std::string> replacedFiles = replaced.laterFiles;
+        replacedFiles.push_back(replaced.olderFile);
+        if (!again && IsAlreadyCataloged(request.catalogFolder, key, replacedFiles)) {
+            lock.release();
+            if (!m_observer.ask(Question::AlreadyCataloged, kAlreadyCatalogedQuestion))
+                return dropVolume(CatalogOutcome::Declined, {});
+            again = true;
+            continue;
+        }
+        break;
+    }
+    removeStaleTemporaries(request.catalogFolder);
+    written = writer.CloseCatalogFile();
+    if (!written) return dropVolume(CatalogOutcome::Failed, written.message);
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();
     files.removeReplaced(replaced, path);
+    lock.release();
     m_catalog.sort();
     m_observer.endTreeUpdate();
     m_observer.phase(kPhaseEnding);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfolderlock.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumescanner.h"
 
@@ -15,6 +18,8 @@ struct CatalogRequest {
     std::string volumeName;  // as typed
     std::string label;       // the disc's label or the folder's display name (DriveServices::GetVolumeLabel)
     std::string catalogFolder;  // ends with "/"
+    // How long the run waits for another writer of the catalog folder before it gives up.
+    std::chrono::milliseconds lockWait = CatalogFolderLock::kWriterWait;
 };
 
 enum class CatalogOutcome {
@@ -22,7 +27,8 @@ enum class CatalogOutcome {
     Refused,    // the name cannot become a file name (message set)
     Declined,   // a question was answered No
     Cancelled,  // nothing written, the new volume dropped
-    Failed,     // the catalog file could not be created or written (message set), the new volume dropped
+    Failed,     // the catalog file could not be created or written, or another program kept writing to the
+                // catalog folder (message set); the new volume dropped
     Busy,       // a run was already going on
 };
 
@@ -32,6 +38,9 @@ struct CatalogResult {
     CatalogNode* volume = nullptr;  // the new volume when cataloged
     int folders = 0;
     int files = 0;
+    int foldedFolders = 0;  // deeper than the catalog holds: kept at its deepest level (foldedFoldersText)
+    int unreadableFolders =
+        0;  // could not be read: the catalog misses what they hold (unreadableFoldersText)
 };
 
 // True when a catalog file of the folder (not its sub-folders), other than skipFile, holds the header
@@ -39,13 +48,18 @@ struct CatalogResult {
 // read does not match.
 bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key,
                         std::string_view skipFile = {});
+bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key,
+                        const std::vector<std::string>& skipFiles);
 
 // The cataloging of one volume, as the new catalog dialog's OK button runs it: check the name, ask the
 // questions, walk the folder into a new volume of the catalog, write its catalog file, sort the tree. The
 // window that drives it answers the questions and shows the progress through the observer.
 //
 // Unlike older versions, a replaced volume is removed only once the new catalog file has been written, so a
-// cancel or a failed write keeps it.
+// cancel or a failed write keeps it. Another program may catalog into the same folder meanwhile: the new file
+// is written beside its place first, then the folder's lock is taken, the same-name and already-cataloged
+// checks are made again on the folder as it is then, and the file is renamed into place under the lock. The
+// long scan runs without it.
 class VolumeCataloger final {
 public:
     VolumeCataloger(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "core/text/codepage.h"
@@ -14,9 +16,11 @@ namespace quillon {
 
 namespace {
 
-// Big enough that a folder of a few hundred entries is listed in one call, small enough to keep one per
-// depth.
-constexpr std::size_t kListingBufferSize = std::size_t{32} * 1024;
+// What one getdents call reads at most; a folder's listing grows by such parts.
+constexpr std::size_t kListingPart = std::size_t{32} * 1024;
+// Folders down to this depth keep their descriptor open while their sub-folders are walked; deeper ones
+// close it and open it again afterwards, so a walk holds at most this many and a few more.
+constexpr std::size_t kOpenDepth = 16;
 
 // Seconds from 1970-01-01 back to 1899-12-30, the day count's origin.
 constexpr std::int64_t kEpochDays = 25569;
@@ -32,19 +36,37 @@ DateTime unknownDate() {
     return dosToDateTime((1u << 21) | (1u << 16));
 }
 
-struct DirectoryFd {
-    int fd = -1;
-    explicit DirectoryFd(int f) : fd(f) {}
-    ~DirectoryFd() {
-        if (fd >= 0) ::close(fd);
-    }
-    DirectoryFd(const DirectoryFd&) = delete;
-    DirectoryFd& operator=(const DirectoryFd&) = delete;
-};
-
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// Failures to open or list a folder that mean no more than the folder's own state: we may not list it, or it
+// went away (or became something else) since its parent was listed. Such a folder is recorded empty.
+bool isFolderState(int error) {
+    return error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+std::string countText(int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + std::string(count == 1 ? one : many);
+}
+
 }  // namespace
+
+std::string foldedFoldersText(int count) {
+    return countText(count, " folder deeper than 254 levels was kept at level 254",
+                     " folders deeper than 254 levels were kept at level 254") +
+           ", each named by its path from there (A\\B\\C).";
+}
+
+std::string unreadableFoldersText(int count) {
+    return countText(count, " folder could not be read", " folders could not be read") +
+           ": what they hold is missing from the catalog.";
+}
+
+// The entries of one folder: getdents records, read whole before any is recorded.
+struct VolumeScanner::Listing {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+};
 
 // Modification times as the catalog keeps them: local day counts truncated to the 2 seconds of a DOS
 // date-time. The local offset is looked up once per quarter hour of UTC (offsets and their changes fall on
@@ -75,16 +97,17 @@ private:
 };
 
 MediaReader defaultMediaReader() {
-    return ReadMediaInfo;
+    return [](const MediaFile& file) { return ReadMediaInfoAt(file.folderFd, file.name); };
 }
 
-TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, DateTime date,
-                      std::int64_t byteSize, const MediaReader& readMedia) {
+TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, int folderFd,
+                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia) {
     if (!hasMp3Extension(name)) return makeFileData(store, name, byteSize, date);
     std::string path;
     path.reserve(folderPath.size() + 1 + name.size());
     path.append(folderPath).append("/").append(name);
-    const MediaText media = readMedia ? readMedia(path) : ReadMediaInfo(path);
+    const MediaFile file{folderFd, name, path};
+    const MediaText media = readMedia ? readMedia(file) : ReadMediaInfoAt(folderFd, name);
     return makeFileData(store, name, byteSize, date, media.Artist, media.Title);
 }
 
@@ -116,59 +139,119 @@ VolumeScanner::~VolumeScanner() = default;
 bool VolumeScanner::ScanFolder(const std::string& path, CatalogNode& node) {
     TextStore* store = node.store();
     if (!store) return true;  // the root holds no files
-    const int fd = ::open(path.empty() ? "/" : path.c_str(), kOpenFolderFlags);
-    if (fd < 0) return true;  // a folder that cannot be listed is recorded empty
-    DirectoryFd dir(fd);
+    int fd = ::open(path.empty() ? "/" : path.c_str(), kOpenFolderFlags);
+    if (fd < 0) {
+        if (!isFolderState(errno)) ++m_unreadable;
+        return true;
+    }
     std::string walkPath = path;
-    return scanDirectory(dir.fd, walkPath, node, *store, 0);
+    const bool complete = scanDirectory(fd, walkPath, node, *store, 0);
+    if (fd >= 0) ::close(fd);
+    return complete;
 }
 
-bool VolumeScanner::scanDirectory(int dirFd, std::string& path, CatalogNode& node, TextStore& store,
+bool VolumeScanner::readListing(int dirFd, Listing& listing) {
+    listing.size = 0;
+    for (;;) {
+        if (listing.capacity - listing.size < kListingPart) {
+            const std::size_t capacity = std::max(2 * listing.capacity, kListingPart);
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            if (listing.size) std::memcpy(bigger.get(), listing.bytes.get(), listing.size);
+            listing.bytes = std::move(bigger);
+            listing.capacity = capacity;
+        }
+        const ssize_t got =
+            ::getdents64(dirFd, listing.bytes.get() + listing.size, listing.capacity - listing.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return true;
+        // A listing that fails part way: what came so far is recorded.
+        if (got < 0) return isFolderState(errno);
+        listing.size += std::size_t(got);
+    }
+}
+
+bool VolumeScanner::scanDirectory(int& dirFd, std::string& path, CatalogNode& node, TextStore& store,
                                   std::size_t depth) {
-    if (m_buffers.size() <= depth) m_buffers.resize(depth + 1);
-    if (!m_buffers[depth]) m_buffers[depth] = std::make_unique_for_overwrite<char[]>(kListingBufferSize);
-    char* buffer = m_buffers[depth].get();
+    if (m_listings.size() <= depth) m_listings.resize(depth + 1);
+    if (!m_listings[depth]) m_listings[depth] = std::make_unique<Listing>();
+    Listing& listing = *m_listings[depth];
+    if (!readListing(dirFd, listing)) ++m_unreadable;
     LocalTimeConverter& times = *m_times;
 
-    for (;;) {
-        const ssize_t got = ::getdents64(dirFd, buffer, kListingBufferSize);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return true;  // the end of the listing, or a listing that fails: what came so far stays
-        for (ssize_t offset = 0; offset < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-            offset += entry->d_reclen;
-            const std::string_view name(entry->d_name);
-            if (name == "." || name == "..") continue;
+    for (std::size_t offset = 0; offset < listing.size;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(listing.bytes.get() + offset);
+        offset += entry->d_reclen;
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
 
-            m_observer.progress(
-                {path.empty() ? std::string_view("/") : std::string_view(path), name, m_folders, m_files});
-            if (m_cancel.load(std::memory_order_relaxed)) return false;
+        m_observer.progress(
+            {path.empty() ? std::string_view("/") : std::string_view(path), name, m_folders, m_files});
+        if (m_cancel.load(std::memory_order_relaxed)) return false;
 
-            struct stat st {};
-            const bool stated = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (!stated && errno == ENOENT) continue;  // gone since the listing
-            const bool isFolder = stated ? S_ISDIR(st.st_mode) : entry->d_type == DT_DIR;
-            const DateTime date = stated ? times.convert(std::int64_t(st.st_mtim.tv_sec)) : unknownDate();
+        struct stat st {};
+        const bool stated = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!stated && errno == ENOENT) continue;  // gone since the listing
+        const bool isFolder = stated ? S_ISDIR(st.st_mode) : entry->d_type == DT_DIR;
+        const DateTime date = stated ? times.convert(std::int64_t(st.st_mtim.tv_sec)) : unknownDate();
 
-            if (isFolder) {
-                CatalogNode* child = node.addFolder(std::string(name), NewFolderData(date));
-                ++m_folders;
-                const std::size_t pathLength = path.size();
-                path += '/';
-                path.append(name);
-                // O_NOFOLLOW: an entry swapped for a link since it was examined is not followed either.
-                DirectoryFd sub(::openat(dirFd, entry->d_name, kOpenFolderFlags | O_NOFOLLOW));
-                const bool goOn = sub.fd < 0 || scanDirectory(sub.fd, path, *child, store, depth + 1);
-                path.resize(pathLength);
-                if (!goOn) return false;
-                // The buffer of this depth still holds the rest of this listing; deeper ones were used below.
-            } else {
-                ++m_files;
-                node.data().Files.push_back(
-                    NewFileData(store, name, path, date, stated ? std::int64_t(st.st_size) : 0, m_readMedia));
+        if (!isFolder) {
+            ++m_files;
+            node.data().Files.push_back(NewFileData(store, name, path, dirFd, date,
+                                                    stated ? std::int64_t(st.st_size) : 0, m_readMedia));
+            continue;
+        }
+
+        CatalogNode* child;
+        if (node.level() < kDeepestLevel) {
+            child = node.addFolder(std::string(name), NewFolderData(date));
+        } else {
+            // Kept beside its ancestor at the deepest level, named by the path from there.
+            std::string joined = node.text();
+            joined += '\\';
+            joined.append(name);
+            child = node.parent()->addFolder(std::move(joined), NewFolderData(date));
+            ++m_folded;
+        }
+        ++m_folders;
+        const std::size_t pathLength = path.size();
+        path += '/';
+        path.append(name);
+        // O_NOFOLLOW: an entry swapped for a link since it was examined is not followed either.
+        int subFd = ::openat(dirFd, entry->d_name, kOpenFolderFlags | O_NOFOLLOW);
+        bool goOn = true;
+        if (subFd < 0) {
+            if (!isFolderState(errno)) ++m_unreadable;
+        } else if (depth + 1 < kOpenDepth) {
+            goOn = scanDirectory(subFd, path, *child, store, depth + 1);
+            if (subFd >= 0) ::close(subFd);
+        } else {
+            // This folder's descriptor is given up while the sub-folder is walked and taken again from there:
+            // the listing is in memory already, and ".." needs no path.
+            struct stat here {};
+            const bool known = ::fstat(dirFd, &here) == 0;
+            ::close(dirFd);
+            dirFd = -1;
+            goOn = scanDirectory(subFd, path, *child, store, depth + 1);
+            if (subFd >= 0) {
+                dirFd = ::openat(subFd, "..", kOpenFolderFlags);
+                ::close(subFd);
+            }
+            struct stat again {};
+            if (dirFd >= 0 && (!known || ::fstat(dirFd, &again) != 0 || again.st_dev != here.st_dev ||
+                               again.st_ino != here.st_ino)) {
+                ::close(dirFd);
+                dirFd = -1;
             }
         }
+        path.resize(pathLength);
+        if (!goOn) return false;
+        if (dirFd < 0) {
+            // Moved away while its sub-folder was walked: the rest of it cannot be read.
+            ++m_unreadable;
+            return true;
+        }
     }
+    return true;
 }
 
 }  // namespace quillon

@@ -14,21 +14,47 @@
 
 namespace quillon {
 
-// Reads the media info of the MP3 file at path (folder path + "/" + name); tests and benchmarks give their
-// own.
-using MediaReader = std::function<MediaText(const std::string& path)>;
+// An MP3 file met by the scan. Readers open it by its name in the folder open as folderFd: its full path
+// may be longer than the system takes. path (folder path + "/" + name) is for readers that want one.
+struct MediaFile {
+    int folderFd = -1;
+    std::string_view name;
+    const std::string& path;
+};
+
+// Reads the media info of an MP3 file; tests and benchmarks give their own.
+using MediaReader = std::function<MediaText(const MediaFile& file)>;
 
 // ReadMediaInfo: the ID3v2 tag, else the ID3v1 trailer, else the file name.
 MediaReader defaultMediaReader();
 
 // A file record: the name, the size in KB and the date; for a ".mp3" name (any letter case) the media info
-// that the reader gives for folderPath + "/" + name.
-TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, DateTime date,
-                      std::int64_t byteSize, const MediaReader& readMedia);
+// that the reader gives for the file name in the folder folderPath, open as folderFd.
+TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, int folderFd,
+                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia);
+
+// The deepest level of the catalog tree that a catalog file holds (its depth byte); the volume is level 1.
+inline constexpr int kDeepestLevel = 255;
+
+// "3 folders deeper than 254 levels were kept at level 254, each named by its path from there (A\B\C)."
+std::string foldedFoldersText(int count);
+// "2 folders could not be read: what they hold is missing from the catalog."
+std::string unreadableFoldersText(int count);
 
 // Walks a folder tree into catalog nodes. Entries come in the file system's listing order, hidden ones
 // included; a symbolic link is recorded as the entry it is (a file record with the link's own size and date)
-// and never followed, so links cannot make the walk loop. A folder that cannot be listed is recorded empty.
+// and never followed, so links cannot make the walk loop.
+//
+// A folder that we may not list is recorded empty, as one that vanished since its parent was listed. Any
+// other failure to read a folder (no descriptors left, an I/O error) records what was read of it and is
+// counted, so the caller can tell the user that the catalog misses something.
+//
+// Catalog files hold folders down to level 255. A folder deeper down is kept at that level, beside its
+// ancestor there, named by the path from that ancestor ("A\B\C"), so it is found under its true path.
+//
+// The walk holds open at most a few descriptors, however deep the tree: below a small depth, a folder's
+// descriptor is closed while its sub-folders are walked and opened again from the sub-folder (".."), which
+// also needs no path (deep paths outgrow the longest path the system takes).
 class VolumeScanner final {
 public:
     // observer and cancel must outlive the scanner; cancel is read once per entry.
@@ -44,20 +70,30 @@ public:
 
     int folderCount() const { return m_folders; }
     int fileCount() const { return m_files; }
+    // Folders deeper than level 255, kept at that level under joined names.
+    int foldedFolderCount() const { return m_folded; }
+    // Folders that could not be read for another reason than the right to list them.
+    int unreadableFolderCount() const { return m_unreadable; }
 
 private:
     class LocalTimeConverter;
-    bool scanDirectory(int dirFd, std::string& path, CatalogNode& node, TextStore& store, std::size_t depth);
+    struct Listing;
+    // dirFd may be closed and replaced by another descriptor of the same folder on the way; the caller
+    // closes what it holds at the end (-1 when the folder could not be opened again).
+    bool scanDirectory(int& dirFd, std::string& path, CatalogNode& node, TextStore& store, std::size_t depth);
+    bool readListing(int dirFd, Listing& listing);
 
     MediaReader m_readMedia;
     ScanObserver& m_observer;
     const std::atomic<bool>& m_cancel;
-    // One listing buffer per depth, kept for the whole scan: a folder's listing stays in its buffer while its
+    // One listing per depth, kept for the whole scan: a folder's whole listing stays in it while its
     // sub-folders are walked, and no folder allocates its own.
-    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<std::unique_ptr<Listing>> m_listings;
     std::unique_ptr<LocalTimeConverter> m_times;
     int m_folders = 0;
     int m_files = 0;
+    int m_folded = 0;
+    int m_unreadable = 0;
 };
 
 }  // namespace quillon

@@ -114,6 +114,20 @@ void TMask::compile(std::string_view mask) {
         }
     }
     addElement(Element{.kind = Kind::EndOfName, .skip = skip}, mask, n + 1);
+
+    // Every element but the end takes one character, so a name of fewer bytes than they need at the least
+    // cannot fit, and neither can the rest of a name too short for the elements left.
+    m_minRest.assign(m_elements.size(), 0);
+    for (std::size_t k = m_elements.size() - 1; k-- > 0;) {
+        const Element& e = m_elements[k];
+        m_minRest[k] = m_minRest[k + 1] + (e.kind == Kind::MultiByteLiteral ? e.length : 1);
+    }
+    // A mask that ends in an ASCII literal fits only names that end in it: an ASCII byte at the end of a name
+    // is a whole character in the code pages whose characters the matcher can tell.
+    if (m_elements.size() >= 2 && !m_elements.back().skip && m_pageKind != PageKind::Other) {
+        const Element& last = m_elements[m_elements.size() - 2];
+        if (last.kind == Kind::Literal && last.byte < 0x80) m_lastByte = last.byte;
+    }
 }
 
 void TMask::chooseStrategy() {
@@ -162,6 +176,7 @@ bool TMask::literalAt(std::string_view name, std::size_t pos) const {
 }
 
 bool TMask::matches(std::string_view name) const {
+    if (name.size() < m_minRest[0]) return false;
     switch (m_strategy) {
         case Strategy::Exact:
             return name.size() == m_literal.size() && literalAt(name, 0);
@@ -228,6 +243,7 @@ std::size_t TMask::nextCandidate(const Element& element, std::string_view name, 
 bool TMask::matchesGeneral(std::string_view name) const {
     constexpr std::size_t kNone = std::size_t(-1);
     const std::size_t n = name.size();
+    if (m_lastByte && upperByte(name.back()) != *m_lastByte) return false;
     std::size_t e = 0;
     std::size_t pos = 0;
     std::size_t retryElement = kNone;
@@ -239,6 +255,8 @@ bool TMask::matchesGeneral(std::string_view name) const {
         } else {
             if (element.skip) {
                 pos = nextCandidate(element, name, pos);
+                // Later candidates leave even fewer bytes for the elements from here on.
+                if (n - pos < m_minRest[e]) return false;
                 retryElement = e;
                 retryPos = pos;
             }
@@ -252,6 +270,7 @@ bool TMask::matchesGeneral(std::string_view name) const {
         }
         if (retryElement == kNone || retryPos >= n) return false;
         retryPos = nextCandidate(m_elements[retryElement], name, retryPos + charLength(name, retryPos));
+        if (n - retryPos < m_minRest[retryElement]) return false;
         e = retryElement;
         pos = retryPos;
     }

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ private:
 // first byte.
 //
 // Compiled once, a mask tests any number of names without allocating. Matching never backtracks over more
-// than the most recent "*", so its cost stays within name length times mask length whatever the mask.
+// than the most recent "*", so its cost stays within name length times mask length whatever the mask, and a
+// name too short for the mask's characters fails at once.
 class TMask final {
 public:
     // At most this many elements of one mask may follow a "*". Earlier versions of the program refused masks
@@ -106,6 +108,12 @@ private:
     std::vector<std::bitset<256>> m_sets;
     std::string m_literalBytes;
     int m_skipCount = 0;
+
+    // The fewest bytes that the elements from each one on take: a name or a rest of one shorter than that
+    // cannot fit, which ends the walk early whatever the mask's length.
+    std::vector<std::size_t> m_minRest;
+    // The upper-cased ASCII byte that every fitting name ends in, when the mask ends in such a literal.
+    std::optional<unsigned char> m_lastByte;
 
     Strategy m_strategy = Strategy::General;
     // The concatenated literal of the byte-comparison strategies, upper-cased (a to z only).

@@ -1,9 +1,11 @@
 #include "core/search/searchreport.h"
 
 #include <QDate>
+#include <QFile>
+#include <QSaveFile>
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+
+#include "core/catalog/catalogfile.h"
 
 namespace quillon {
 
@@ -105,12 +107,19 @@ std::string SearchReport::text(const std::vector<std::string>& lines) {
 }
 
 Status SearchReport::write(const std::string& path, const std::vector<std::string>& lines) {
-    const auto fail = [&] { return Status::failure(withPath("Cannot create file %s", path)); };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return fail();
+    QSaveFile file(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
+    // A file we may write in a folder we may not is still written, in place, as before.
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so a short write (a full disk) shows in write()'s count rather than in a commit that Qt 6.4
+    // lets pass with the file cut short.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Status::failure(withPath(kCannotCreateFile, path));
     const std::string content = text(lines);
-    if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size()) return fail();
-    if (std::fclose(file.release()) != 0) return fail();
+    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
+        file.cancelWriting();  // the temporary file goes with the object; the old report stays as it was
+        return Status::failure(withPath(kCannotWriteFile, path));
+    }
+    if (!file.commit()) return Status::failure(withPath(kCannotWriteFile, path));
     return Status::success();
 }
 

@@ -30,7 +30,9 @@ public:
                                           const CodePage& codePage = activeCodePage());
     // The lines each ended by CR LF, the last one included.
     static std::string text(const std::vector<std::string>& lines);
-    // Creates or replaces the file. Fails with "Cannot create file <path>" when the file cannot be created.
+    // Creates or replaces the file, through a temporary file beside it that takes its place once everything
+    // is written. Fails with "Cannot create file <path>" when the file cannot be created, with "Cannot write
+    // file <path>" when writing fails (a full disk); the old file then stays as it was.
     static Status write(const std::string& path, const std::vector<std::string>& lines);
 };
 

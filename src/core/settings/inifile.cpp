@@ -91,16 +91,18 @@ IniFile IniFile::fromText(std::string_view text) {
     IniFile ini;
     bool styleFound = false;
     while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
+        // A lone carriage return ends a line too (files saved by old Mac editors, or a CR LF cut short):
+        // otherwise it would stay in the value, and a folder name would end in it.
+        const std::size_t br = text.find_first_of("\r\n");
         Line line;
-        if (lf == std::string_view::npos) {
+        if (br == std::string_view::npos) {
             line.text = std::string(text);
             text = {};
         } else {
-            const bool crlf = lf > 0 && text[lf - 1] == '\r';
-            line.text = std::string(text.substr(0, crlf ? lf - 1 : lf));
-            line.eol = crlf ? "\r\n" : "\n";
-            text.remove_prefix(lf + 1);
+            const bool crlf = text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n';
+            line.text = std::string(text.substr(0, br));
+            line.eol = crlf ? "\r\n" : std::string(1, text[br]);
+            text.remove_prefix(br + line.eol.size());
             if (!styleFound) {
                 ini.m_newline = line.eol;
                 styleFound = true;

@@ -23,7 +23,7 @@ public:
     };
 
     IniFile() = default;
-    // Contents given as the bytes of a file, lines ending in LF or CRLF.
+    // Contents given as the bytes of a file, lines ending in LF, CR LF or a lone CR.
     static IniFile fromText(std::string_view text);
 
     LoadResult load(const QString& path);
@@ -60,7 +60,7 @@ public:
 private:
     struct Line {
         std::string text;  // without the line break
-        std::string eol;   // "\n", "\r\n", or empty for a last line without a line break
+        std::string eol;   // "\n", "\r\n", "\r", or empty for a last line without a line break
     };
 
     std::optional<std::size_t> findSection(std::string_view section) const;

@@ -242,6 +242,11 @@ void TSelDirForm::OKButClick() {
     FileCount = result.files;
     showCounts();
     emit volumeCataloged(result.volume);
+    // Seldom needed, and the dialog may close at once: a box the user cannot miss.
+    if (result.unreadableFolders > 0)
+        m_services.boxes->warning(this, fromBytes(unreadableFoldersText(result.unreadableFolders)));
+    if (result.foldedFolders > 0)
+        m_services.boxes->information(this, fromBytes(foldedFoldersText(result.foldedFolders)));
 
     VolumeName->setEnabled(true);
     CurDir->clear();
