@@ -1,9 +1,11 @@
 // Writes a folder of synthetic catalog files for benchmarks and demos.
-//   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N]
+//   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N] [--data]
 // The files, folders and a tenth of .mp3 files with media info are spread over the volumes; names have the
-// lengths of real music, photo and document collections.
+// lengths of real music, photo and document collections. With --data every catalog file gets its volume data
+// file: an identity, a description and the exact size and time of every file.
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumename.h"
+#include "core/volumedata/volumedatafiles.h"
 
 using namespace quillon;
 
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     const int files = std::max(0, argValue(args, "--files", 1'000'000));
     const int folders = std::max(0, argValue(args, "--folders", 60'000));
     NameMaker names(std::uint32_t(argValue(args, "--seed", 1)));
+    const bool withData = std::find(args.begin(), args.end(), "--data") != args.end();
     QDir().mkpath(QString::fromStdString(out));
 
     const DateTime base = encodeDateTime({1998, 1, 1});
@@ -114,6 +118,37 @@ int main(int argc, char** argv) {
         if (Status s = writeVolumeFile(path, *volume, "LABEL", "/media/cdrom/"); !s) {
             std::cerr << s.message << '\n';
             return 1;
+        }
+        if (withData) {
+            // The details in record order: each folder's files, then its sub-folders, as the writer wrote
+            // them.
+            std::vector<FileDetail> details;
+            std::vector<const CatalogNode*> stack{volume};
+            while (!stack.empty()) {
+                const CatalogNode* node = stack.back();
+                stack.pop_back();
+                for (const TFileData& file : node->data().Files)
+                    details.push_back({std::uint64_t(file.SizeKB) * 1024 - 100,
+                                       std::int64_t(file.Date * 86400.0) * 1'000'000'000 + 123'456'789});
+                for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
+                    stack.push_back(it->get());
+            }
+            VolumeIdentity identity;
+            identity.uuid = "2f1c9a7e-0000-4000-8000-" + std::to_string(100000000000 + v);
+            identity.fsLabel = "DISC" + std::to_string(v + 1);
+            identity.fsType = "iso9660";
+            identity.kind = VolumeKind::Optical;
+            identity.capacity = 4'700'000'000;
+            identity.freeBytes = 0;
+            identity.mountPoint = "/media/cdrom";
+            identity.catalogedAtNs = 1'700'000'000'000'000'000 + std::int64_t(v) * 1'000'000'000;
+            volume->volumeData()->description =
+                "Shelf " + std::to_string(v % 12 + 1) + ", box " + std::to_string(v);
+            const std::string data = out + volumeDataFileName(EncodeVolumeName(volumeName).fileName + ".qvl");
+            if (Status s = writeVolumeData(data, path, *volume, identity, details); !s) {
+                std::cerr << s.message << '\n';
+                return 1;
+            }
         }
         written += fileCount;
     }

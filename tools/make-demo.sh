@@ -37,7 +37,8 @@ for n in 1 2 3 4 5; do
     head -c $((n * 150000)) /dev/zero >"$demo/Media/Photos/2024 Summer/IMG_000$n.jpg"
 done
 
-"$gencatalogs" "$demo/Catalogs" --volumes 6 --files 4000 --folders 300
+# With their volume data files: each generated disc has an identity, a description and exact file sizes.
+"$gencatalogs" "$demo/Catalogs" --volumes 6 --files 4000 --folders 300 --data
 
 # Cataloging needs the volume scanner; a build without it only has the generated volumes.
 if "$cli" 2>&1 | grep -q '^  catalog '; then

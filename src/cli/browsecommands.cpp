@@ -1,5 +1,6 @@
 // The browsing commands: the volumes of the catalog folder and the contents of one node.
 #include <iostream>
+#include <optional>
 
 #include "cli/clicontext.h"
 #include "cli/json.h"
@@ -8,8 +9,37 @@
 #include "core/lists/rowsort.h"
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "core/volumedata/volumedata.h"
 
 namespace quillon::cli {
+
+namespace {
+
+std::string jsonTextOrNull(const std::optional<std::string>& text) {
+    return text ? jsonString(*text) : std::string("null");
+}
+
+// An empty text is unknown.
+std::string jsonKnownText(std::string_view text) {
+    return text.empty() ? std::string("null") : jsonString(text);
+}
+
+std::string jsonNumberOrNull(const std::optional<std::uint64_t>& number) {
+    return number ? std::to_string(*number) : std::string("null");
+}
+
+// What the volume's catalog file header and volume data file say, as fields to follow the counts.
+std::string volumeDataFields(const VolumeData& data) {
+    const VolumeIdentity unknown;
+    const VolumeIdentity& id = data.identity ? *data.identity : unknown;
+    return ",\"label\":" + jsonTextOrNull(data.label) + ",\"source\":" + jsonTextOrNull(data.sourcePath) +
+           ",\"uuid\":" + jsonKnownText(id.uuid) + ",\"fs_label\":" + jsonKnownText(id.fsLabel) +
+           ",\"fs\":" + jsonKnownText(id.fsType) + ",\"kind\":" + jsonKnownText(volumeKindName(id.kind)) +
+           ",\"capacity\":" + jsonNumberOrNull(id.capacity) + ",\"free\":" + jsonNumberOrNull(id.freeBytes) +
+           ",\"description\":" + jsonKnownText(data.description);
+}
+
+}  // namespace
 
 int runVolumes(CliContext& context) {
     const bool json = context.takeFlag("--json");
@@ -25,7 +55,7 @@ int runVolumes(CliContext& context) {
             out += "{\"name\":" + jsonString(volume->text()) + ",\"cataloged\":\"" +
                    isoText(volume->data().Date) + "\",\"folders\":" + std::to_string(counts.folders) +
                    ",\"files\":" + std::to_string(counts.files) + ",\"kb\":" + std::to_string(counts.kb) +
-                   "}\n";
+                   volumeDataFields(*volume->volumeData()) + "}\n";
         } else {
             out += volume->text() + '\t' + toBytes(format.dateText(volume->data().Date)) + '\t' +
                    std::to_string(counts.folders) + '\t' + std::to_string(counts.files) + '\t' +

@@ -54,6 +54,7 @@ int runMedia(CliContext& context);
 int runCatalog(CliContext& context);
 int runRename(CliContext& context);
 int runDelete(CliContext& context);
+int runDescribe(CliContext& context);
 int runSearch(CliContext& context);
 int runMatch(CliContext& context);
 

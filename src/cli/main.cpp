@@ -16,7 +16,8 @@ constexpr const char* kUsageText =
     "usage: quillon-cli [--catalogs DIR] COMMAND [ARGS]\n"
     "       quillon-cli --help | --version\n"
     "commands:\n"
-    "  volumes [--json]           the volumes with their date, folder, file and KB counts\n"
+    "  volumes [--json]           the volumes with their date, folder, file and KB counts; --json adds the\n"
+    "                             label, source, disk identity, capacity, free space and description\n"
     "  ls [PATH] [--json]         the contents of a node (\"My Catalogs\", \"Disk1:\\\", \"Disk1:\\A\\B\")\n"
     "  media FILE...              the artist and title that cataloging would store for each file\n"
     "  catalog SOURCE --name NAME [--label TEXT] [--replace] [--again]\n"
@@ -26,6 +27,7 @@ constexpr const char* kUsageText =
     "                             another volume of the same name\n"
     "  delete NAME [--force]      deletes the volume NAME; --force deletes it also when its catalog file\n"
     "                             cannot be deleted\n"
+    "  describe NAME [TEXT]       sets the description of the volume NAME, or prints it without TEXT\n"
     "  search [--in SCOPE] [--name PATTERN] [--artist TEXT] [--title TEXT]\n"
     "         [--last-months N | --last-days N | --between FROM TO] [--at-least KB | --at-most KB]\n"
     "         [--sort name|volume|path|size|modified|media] [--desc] [--json] [--report FILE]\n"
@@ -41,8 +43,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},   {"catalog", runCatalog},
-    {"rename", runRename},   {"delete", runDelete}, {"search", runSearch}, {"match", runMatch},
+    {"volumes", runVolumes},   {"ls", runLs},         {"media", runMedia},
+    {"catalog", runCatalog},   {"rename", runRename}, {"delete", runDelete},
+    {"describe", runDescribe}, {"search", runSearch}, {"match", runMatch},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The rename and delete commands: a volume's catalog file renamed or deleted as the window's Rename and
-// Delete do it.
+// Delete do it; and the describe command, the description of the Volume Properties dialog.
 #include <iostream>
 #include <set>
 
@@ -90,6 +90,24 @@ int runDelete(CliContext& context) {
             return kError;
     }
     return kError;
+}
+
+int runDescribe(CliContext& context) {
+    if (!context.checkNoUnknownOptions() || context.args().empty() || context.args().size() > 2)
+        return context.fail(kUsage, "usage: quillon-cli describe NAME [TEXT]");
+    const std::string& name = context.args()[0];
+    Catalog& catalog = context.loadCatalogs();
+    CatalogNode* volume = volumeNamed(catalog, name);
+    if (!volume) return context.fail(kError, "Volume not found: " + name);
+    if (context.args().size() == 1) {
+        const std::string& description = volume->volumeData()->description;
+        if (!description.empty()) std::cout << description << '\n' << std::flush;
+        return kSuccess;
+    }
+    CatalogChanges changes(catalog);
+    VolumeFiles files(changes, context.catalogFolder());
+    const Status written = files.describeVolume(volume, context.args()[1]);
+    return written ? kSuccess : context.fail(kError, written.message);
 }
 
 }  // namespace quillon::cli

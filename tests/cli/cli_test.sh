@@ -28,7 +28,8 @@ head -c 1025 /dev/zero > "$work/src/Docs/notes.txt"
 touch -d '2003-05-17 14:03:08' "$work/src/Docs/notes.txt"
 
 check "catalog prints counts" "3 folders, 3 files" "$(q catalog "$work/src" --name 'AC/DC' 2>/dev/null)"
-check "catalog file name is escaped" "AC~47DC.qvl" "$(ls "$work/Catalogs")"
+check "catalog file and volume data file names are escaped" "AC~47DC.qvl AC~47DC.qvx" \
+    "$(ls "$work/Catalogs" | paste -sd' ')"
 q catalog "$work/src" --name 'ac/dc' >/dev/null 2>"$work/err"
 check "same name is refused without --replace" "3 There is a volume with the same name. Update it?" "$? $(cat "$work/err")"
 q catalog "$work/src" --name 'Disk~1' >/dev/null 2>"$work/err"
@@ -36,8 +37,19 @@ check "tilde and digit refused" "3 fName cannot contain \"~\" character followed
 q catalog "$work/src" --name 'Other' >/dev/null 2>&1
 check "already cataloged is refused without --again" "3" "$?"
 
-check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3}' \
-    "$(q volumes --json | sed 's/"cataloged":"[^"]*",//')"
+check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3,"label":"src","source":"'"$work"'/src/","description":null}' \
+    "$(q volumes --json | sed -E 's/"cataloged":"[^"]*",//; s/"uuid":[^,]*,"fs_label":[^,]*,"fs":[^,]*,"kind":[^,]*,"capacity":[^,]*,"free":[^,]*,//')"
+check "volumes json: kind of a folder below a mount point, capacity and free space in bytes" "folder yes" \
+    "$(q volumes --json | sed -E 's/.*"kind":"([a-z]+)","capacity":([0-9]+),"free":([0-9]+).*/\1 \2 \3/' |
+        awk '{ print $1, ($2 > 0 && $3 <= $2) ? "yes" : "no" }')"
+q describe 'AC/DC' 'Blue box, "shelf" 3'
+check "describe sets the description" '0 "description":"Blue box, \"shelf\" 3"}' \
+    "$? $(q volumes --json | grep -o '"description":.*')"
+check "describe prints it" 'Blue box, "shelf" 3' "$(q describe 'AC/DC')"
+q describe Nope 2>"$work/err"
+check "describe of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
+q describe 'AC/DC' ''
+check "an empty description clears it" "0 " "$? $(q describe 'AC/DC')"
 check "ls puts folders first, then names by collation" "folder Docs|folder Music" \
     "$(q ls 'ac/dc:' --json | sed 's/.*"kind":"\([a-z]*\)","name":"\([^"]*\)".*/\1 \2/' | paste -sd'|')"
 check "ls json of a file, path in any letter case" \
@@ -63,15 +75,19 @@ check "report lines end in CR LF" "Criteria: *.mp3"$'\r' "$(head -n 1 "$work/rep
 cp "$work/Catalogs/AC~47DC.qvl" "$work/Catalogs/Other.qvl"
 q rename Other 'ac/dc' 2>"$work/err"
 check "rename onto another volume is refused without --replace" \
-    "3 There is a volume with the same name. Update it? AC~47DC.qvl Other.qvl" \
+    "3 There is a volume with the same name. Update it? AC~47DC.qvl AC~47DC.qvx Other.qvl" \
     "$? $(cat "$work/err") $(ls "$work/Catalogs" | paste -sd' ')"
 q rename Other 'ac/dc' --replace
-check "rename --replace replaces the other volume" "0 ac~47dc.qvl" "$? $(ls "$work/Catalogs")"
+check "rename --replace replaces the other volume, its data file too" "0 ac~47dc.qvl" "$? $(ls "$work/Catalogs")"
+q describe 'ac/dc' 'Shelf 3'
+check "describe makes a data file for a catalog file without one" "ac~47dc.qvl ac~47dc.qvx" \
+    "$(ls "$work/Catalogs" | paste -sd' ')"
 q rename 'ac/dc' 'Disk~1' 2>"$work/err"
 check "rename refuses tilde and digit" "3 fName cannot contain \"~\" character followed by number." \
     "$? $(cat "$work/err")"
 q rename 'ac/dc' 'Rock:Pop'
-check "rename gives the file the encoded name" "0 Rock~58Pop.qvl" "$? $(ls "$work/Catalogs")"
+check "rename gives both files the encoded name" "0 Rock~58Pop.qvl Rock~58Pop.qvx Shelf 3" \
+    "$? $(ls "$work/Catalogs" | paste -sd' ') $(q describe 'Rock:Pop')"
 q rename Nope Other 2>"$work/err"
 check "rename of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
 if [ "$(id -u)" -ne 0 ]; then  # root deletes from a read-only folder
@@ -84,7 +100,7 @@ if [ "$(id -u)" -ne 0 ]; then  # root deletes from a read-only folder
     chmod u+w "$work/Catalogs"
 fi
 q delete 'Rock:Pop'
-check "delete removes the catalog file" "0 " "$? $(ls "$work/Catalogs")"
+check "delete removes the catalog file and its data file" "0 " "$? $(ls "$work/Catalogs")"
 q delete 'Rock:Pop' 2>"$work/err"
 check "delete of an unknown volume" "1 Volume not found: Rock:Pop" "$? $(cat "$work/err")"
 

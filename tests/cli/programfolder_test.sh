@@ -33,7 +33,8 @@ check "--version" "0 quillon-cli $version" "$? $out"
 
 cd "$work/elsewhere" || exit 1
 "$cli" catalog ../src --name Disk1 >/dev/null 2>"$work/err"
-check "catalog from anywhere writes to the per-user folder" "0 Disk1.qvl" "$? $(ls "$data/Catalogs" 2>&1)"
+check "catalog from anywhere writes to the per-user folder" "0 Disk1.qvl Disk1.qvx" \
+    "$? $(ls "$data/Catalogs" 2>&1 | paste -sd' ')"
 check "nothing is written where it runs" "" "$(ls "$work/elsewhere")"
 cd "$work/other" || exit 1
 check "another directory sees the same volumes" "Disk1" "$("$cli" volumes | names)"

@@ -138,7 +138,7 @@ else
     check "which the loader passes over" "Kept" "$("$cli" --catalogs "$work/fat/" volumes 2>&1 | cut -f1)"
     touch -d '2 minutes ago' "$work/fat/"Killed.qvl.*
     "$cli" --catalogs "$work/fat/" catalog "$work/many" --name Later >/dev/null
-    check "and the next writer removes" "Kept.qvl Later.qvl" "$(ls "$work/fat" | paste -sd' ')"
+    check "and the next writer removes" "Kept.qvl Kept.qvx Later.qvl Later.qvx" "$(ls "$work/fat" | paste -sd' ')"
 fi
 
 echo "reliability: $passes passed, $failures failed"

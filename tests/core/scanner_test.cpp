@@ -149,8 +149,12 @@ protected:
         return cataloger.run({source, name, label, m_catalogs});
     }
 
+    // The catalog files and volume data files of the catalog folder, in name order.
     std::vector<std::string> catalogFiles() const {
-        auto names = listCatalogFiles(m_catalogs);
+        std::vector<std::string> names;
+        for (std::string& name : listingOrder(m_catalogs)) {
+            if (name.ends_with(".qvl") || name.ends_with(".qvx")) names.push_back(std::move(name));
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -379,7 +383,7 @@ TEST_F(ScanFixture, CancelWritesNothingAndKeepsTheOlderVolume) {
     EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Music"));
     EXPECT_EQ(countSubtree(*m_catalog.root().child(0)).files, 25);
-    EXPECT_THAT(catalogFiles(), ElementsAre("Music.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("Music.qvl", "Music.qvx"));
     EXPECT_EQ(ReadHeaderStrings(oldFile), oldHeader);
     EXPECT_EQ(m_observer.treeUpdateDepth, 0);
 
@@ -401,7 +405,7 @@ TEST_F(ScanFixture, ReplacingRemovesTheOlderVolumeOnlyAfterTheNewFileIsWritten) 
     // Answered No: nothing changes.
     m_observer.replace = false;
     EXPECT_EQ(catalogFolder(b, "music", "b").outcome, CatalogOutcome::Declined);
-    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "Music.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "Keep.qvx", "Music.qvl", "Music.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Keep", "Music"));
 
     // Another letter case names another file on this file system; the older volume's own file goes.
@@ -410,7 +414,7 @@ TEST_F(ScanFixture, ReplacingRemovesTheOlderVolumeOnlyAfterTheNewFileIsWritten) 
     const CatalogResult result = catalogFolder(b, "MUSIC", "b");
     ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
     EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
-    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "MUSIC.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "Keep.qvx", "MUSIC.qvl", "MUSIC.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Keep", "MUSIC"));
     EXPECT_THAT(fileNames(*result.volume), ElementsAre("from-b"));
 
@@ -419,7 +423,7 @@ TEST_F(ScanFixture, ReplacingRemovesTheOlderVolumeOnlyAfterTheNewFileIsWritten) 
     m_observer.questions.clear();
     ASSERT_EQ(catalogFolder(b, "MUSIC", "b").outcome, CatalogOutcome::Cataloged);
     EXPECT_THAT(m_observer.questions, ElementsAre(Question::ReplaceVolume));
-    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "MUSIC.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("Keep.qvl", "Keep.qvx", "MUSIC.qvl", "MUSIC.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("Keep", "MUSIC"));
     EXPECT_EQ(ReadHeaderStrings(m_catalogs + "MUSIC.qvl"), b + "/b");
 }
@@ -430,11 +434,12 @@ TEST_F(ScanFixture, AVolumeLoadedFromAnOddFileNameLosesThatFile) {
     ASSERT_EQ(catalogFolder(src, "x5", "first").outcome, CatalogOutcome::Cataloged);
     // Older catalogs may name a volume with an escape that decodes to the same text.
     ASSERT_EQ(::rename((m_catalogs + "x5.qvl").c_str(), (m_catalogs + "x~5.qvl").c_str()), 0);
+    ASSERT_EQ(::rename((m_catalogs + "x5.qvx").c_str(), (m_catalogs + "x~5.qvx").c_str()), 0);
     ReloadCatalogFolder(m_catalogs, m_catalog);
     ASSERT_THAT(volumeNames(m_catalog), ElementsAre("x5"));
 
     ASSERT_EQ(catalogFolder(src, "X5", "second").outcome, CatalogOutcome::Cataloged);
-    EXPECT_THAT(catalogFiles(), ElementsAre("X5.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("X5.qvl", "X5.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("X5"));
 }
 
@@ -498,7 +503,7 @@ TEST_F(ScanFixture, AlreadyCatalogedComparesPathAndLabelExactly) {
     EXPECT_THAT(
         m_observer.questionTexts,
         ElementsAre("This folder has already been cataloged.\n\r   Do you want to make a new volume?"));
-    EXPECT_THAT(catalogFiles(), ElementsAre("First.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("First.qvl", "First.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("First"));
 
     // Another label is another volume: no question.
@@ -508,7 +513,8 @@ TEST_F(ScanFixture, AlreadyCatalogedComparesPathAndLabelExactly) {
 
     m_observer.again = true;
     EXPECT_EQ(catalogFolder(src, "Second", "LABEL").outcome, CatalogOutcome::Cataloged);
-    EXPECT_THAT(catalogFiles(), ElementsAre("First.qvl", "Second.qvl", "Third.qvl"));
+    EXPECT_THAT(catalogFiles(),
+                ElementsAre("First.qvl", "First.qvx", "Second.qvl", "Second.qvx", "Third.qvl", "Third.qvx"));
 }
 
 TEST_F(ScanFixture, RefusedNamesChangeNothing) {
@@ -523,7 +529,7 @@ TEST_F(ScanFixture, RefusedNamesChangeNothing) {
 
     // Forbidden characters are escaped in the file name; the volume keeps the name as typed.
     ASSERT_EQ(catalogFolder(src, "AC/DC", "").outcome, CatalogOutcome::Cataloged);
-    EXPECT_THAT(catalogFiles(), ElementsAre("AC~47DC.qvl"));
+    EXPECT_THAT(catalogFiles(), ElementsAre("AC~47DC.qvl", "AC~47DC.qvx"));
     EXPECT_THAT(volumeNames(m_catalog), ElementsAre("AC/DC"));
 }
 
@@ -849,14 +855,26 @@ TEST_F(ScanFixture, WhatAnotherWriterPutInTheFolderDuringTheScanIsAskedAbout) {
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {Meanwhile::SameName, false, CatalogOutcome::Declined, Question::ReplaceVolume, {"MUSIC.qvl"}},
-        {Meanwhile::SameName, true, CatalogOutcome::Cataloged, Question::ReplaceVolume, {"Music.qvl"}},
-        {Meanwhile::SameFolder, false, CatalogOutcome::Declined, Question::AlreadyCataloged, {"Other.qvl"}},
+        {Meanwhile::SameName,
+         false,
+         CatalogOutcome::Declined,
+         Question::ReplaceVolume,
+         {"MUSIC.qvl", "MUSIC.qvx"}},
+        {Meanwhile::SameName,
+         true,
+         CatalogOutcome::Cataloged,
+         Question::ReplaceVolume,
+         {"Music.qvl", "Music.qvx"}},
+        {Meanwhile::SameFolder,
+         false,
+         CatalogOutcome::Declined,
+         Question::AlreadyCataloged,
+         {"Other.qvl", "Other.qvx"}},
         {Meanwhile::SameFolder,
          true,
          CatalogOutcome::Cataloged,
          Question::AlreadyCataloged,
-         {"Music.qvl", "Other.qvl"}},
+         {"Music.qvl", "Music.qvx", "Other.qvl", "Other.qvx"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.meanwhile) * 2 + int(c.yes));
@@ -921,5 +939,5 @@ TEST_F(ScanFixture, CatalogingRemovesTemporaryFilesOfKilledWritersAndWaitsForNoP
     ASSERT_EQ(result.outcome, CatalogOutcome::Cataloged);
     std::vector<std::string> left = listingOrder(m_catalogs);
     std::sort(left.begin(), left.end());
-    EXPECT_THAT(left, ElementsAre(".quillon.lock", "Music.qvl", "pipe.qvl"));
+    EXPECT_THAT(left, ElementsAre(".quillon.lock", "Music.qvl", "Music.qvx", "pipe.qvl"));
 }

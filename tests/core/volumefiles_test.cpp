@@ -9,6 +9,8 @@
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogfolderlock.h"
 #include "core/catalog/catalogloader.h"
+#include "core/volumedata/volumedatafile.h"
+#include "core/volumedata/volumedatafiles.h"
 
 using namespace quillon;
 
@@ -60,10 +62,19 @@ private:
 };
 
 // What is done to the catalog folder by hand, or by another program, after it was loaded.
-enum class ByHand { Nothing, BetaFileRemoved, DeltaFileAdded, GammaWrittenAgain, EpsilonWritten, LockHeld };
+enum class ByHand {
+    Nothing,
+    BetaFileRemoved,
+    BetaDataRemoved,
+    DeltaFileAdded,
+    DeltaDataBlocked,
+    GammaWrittenAgain,
+    EpsilonWritten,
+    LockHeld
+};
 
-// A catalog folder with the volumes beta, Gamma and Music, each file labelled with its volume's name so
-// that a file's contents tell whose they are.
+// A catalog folder with the volumes beta, Gamma and Music, each catalog file labelled with its volume's name
+// and each volume data file describing it by that name, so that a file's contents tell whose they are.
 class VolumeFilesTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
@@ -76,7 +87,7 @@ protected:
 
     // The three volumes afresh, in memory and on disk, and then what is done by hand.
     void reset(ByHand byHand) {
-        for (const std::string& file : listCatalogFiles(m_folder)) fs::remove(m_folder + file);
+        for (const auto& entry : fs::directory_iterator(m_folder)) fs::remove_all(entry.path());
         Catalog written;
         for (const char* name : {"beta", "Gamma", "Music"}) {
             const CatalogNode* volume =
@@ -84,7 +95,12 @@ protected:
             ASSERT_TRUE(writeVolumeFile(m_folder + name + ".qvl", *volume, name, "/src/"));
         }
         ReloadCatalogFolder(m_folder, m_catalog);
+        for (const auto& volume : m_catalog.root().children()) {
+            const std::string& name = volume->text();
+            ASSERT_TRUE(saveDescription(m_folder + name + ".qvx", m_folder + name + ".qvl", *volume, name));
+        }
         if (byHand == ByHand::BetaFileRemoved) fs::remove(m_folder + "beta.qvl");
+        if (byHand == ByHand::BetaDataRemoved) fs::remove(m_folder + "beta.qvx");
         if (byHand == ByHand::DeltaFileAdded) fs::copy_file(m_folder + "Music.qvl", m_folder + "delta.qvl");
         // Volumes that another program cataloged since the folder was loaded.
         if (byHand == ByHand::GammaWrittenAgain)
@@ -94,6 +110,8 @@ protected:
         if (byHand == ByHand::LockHeld) {
             ASSERT_EQ(m_otherWriter.acquire(), CatalogFolderLock::State::Held);
         }
+        // A folder where the data file of the name delta would go: a data file cannot be renamed onto it.
+        if (byHand == ByHand::DeltaDataBlocked) fs::create_directories(m_folder + "delta.qvx/inside");
     }
 
     // Another writer of the folder, in this program.
@@ -112,12 +130,21 @@ protected:
         return joined(names);
     }
 
-    // "file=label" for every catalog file of the folder, in byte order.
+    // "file=label" for every catalog file of the folder and "file=description" for every volume data file,
+    // in byte order.
     std::string files() const {
         std::vector<std::string> found;
         for (const std::string& file : listCatalogFiles(m_folder)) {
             const std::string header = ReadHeaderStrings(m_folder + file);
             found.push_back(file + "=" + header.substr(header.rfind('/') + 1));
+        }
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            if (entry.path().extension() != ".qvx" || !entry.is_regular_file()) continue;
+            const auto data = VolumeDataFile::read(entry.path().string());
+            const VolumeDataFile::Section* description =
+                data ? data->find(SectionType::Description) : nullptr;
+            found.push_back(entry.path().filename().string() + "=" +
+                            (description ? description->payload : std::string("?")));
         }
         return joined(found);
     }
@@ -130,9 +157,14 @@ protected:
     }
 };
 
+// The catalog file and the volume data file of a name, both telling whose they are.
+std::string pair(const std::string& name, const std::string& whose) {
+    return name + ".qvl=" + whose + " " + name + ".qvx=" + whose + " ";
+}
+
 const std::string kAllVolumes = "Gamma Music beta ";
-const std::string kAllFiles = "Gamma.qvl=Gamma Music.qvl=Music beta.qvl=beta ";
-const std::string kFilesWithoutBeta = "Gamma.qvl=Gamma Music.qvl=Music ";
+const std::string kAllFiles = pair("Gamma", "Gamma") + pair("Music", "Music") + pair("beta", "beta");
+const std::string kFilesWithoutBeta = pair("Gamma", "Gamma") + pair("Music", "Music");
 
 std::string busyError(const std::string& folder) {
     return "error: Another program is writing to the catalog folder " + folder +
@@ -152,23 +184,26 @@ TEST_F(VolumeFilesTest, Rename) {
     };
     const Case cases[] = {
         {"own name in another case, Yes", "BETA", "y", ByHand::Nothing, RenameOutcome::Renamed, kReplace,
-         "BETA Gamma Music ", "BETA.qvl=beta Gamma.qvl=Gamma Music.qvl=Music "},
+         "BETA Gamma Music ", pair("BETA", "beta") + pair("Gamma", "Gamma") + pair("Music", "Music")},
         {"own name in another case, No", "BETA", "n", ByHand::Nothing, RenameOutcome::Declined, kReplace,
          kAllVolumes, kAllFiles},
         {"another volume in another case, Yes", "GAMMA", "y", ByHand::Nothing, RenameOutcome::Renamed,
-         kReplace, "GAMMA Music ", "GAMMA.qvl=beta Music.qvl=Music "},
+         kReplace, "GAMMA Music ", pair("GAMMA", "beta") + pair("Music", "Music")},
         {"another volume, No", "GAMMA", "n", ByHand::Nothing, RenameOutcome::Declined, kReplace, kAllVolumes,
          kAllFiles},
         {"another volume's own file name, Yes", "Gamma", "y", ByHand::Nothing, RenameOutcome::Renamed,
-         kReplace, "Gamma Music ", "Gamma.qvl=beta Music.qvl=Music "},
+         kReplace, "Gamma Music ", pair("Gamma", "beta") + pair("Music", "Music")},
+        {"without a data file onto another volume's file, Yes", "Gamma", "y", ByHand::BetaDataRemoved,
+         RenameOutcome::Renamed, kReplace, "Gamma Music ", "Gamma.qvl=beta " + pair("Music", "Music")},
         {"tilde and digit", "Disk~1", "", ByHand::Nothing, RenameOutcome::Refused, kTildeDigit, kAllVolumes,
          kAllFiles},
         {"escaped characters", "Music:Rock", "", ByHand::Nothing, RenameOutcome::Renamed, "",
-         "Gamma Music Music:Rock ", "Gamma.qvl=Gamma Music.qvl=Music Music~58Rock.qvl=beta "},
+         "Gamma Music Music:Rock ",
+         pair("Gamma", "Gamma") + pair("Music", "Music") + pair("Music~58Rock", "beta")},
         {"own file missing", "delta", "", ByHand::BetaFileRemoved, RenameOutcome::Failed, kNotApplicable,
-         kAllVolumes, kFilesWithoutBeta},
+         kAllVolumes, kFilesWithoutBeta + "beta.qvx=beta "},
         {"a failed rename keeps the volume it would replace", "GAMMA", "y", ByHand::BetaFileRemoved,
-         RenameOutcome::Failed, kReplace + kNotApplicable, kAllVolumes, kFilesWithoutBeta},
+         RenameOutcome::Failed, kReplace + kNotApplicable, kAllVolumes, kFilesWithoutBeta + "beta.qvx=beta "},
         {"a file of the new name that is no volume's is kept", "delta", "", ByHand::DeltaFileAdded,
          RenameOutcome::Failed, kNotApplicable, kAllVolumes, kAllFiles + "delta.qvl=Music "},
         {"a volume of the name written since, in another letter case", "gamma", "y",
@@ -178,6 +213,8 @@ TEST_F(VolumeFilesTest, Rename) {
          RenameOutcome::Failed, kNotApplicable, kAllVolumes, "EPSILON.qvl=Music " + kAllFiles},
         {"another writer keeps the folder", "delta", "", ByHand::LockHeld, RenameOutcome::Failed,
          busyError(m_folder), kAllVolumes, kAllFiles},
+        {"a data file that cannot follow undoes the rename", "delta", "", ByHand::DeltaDataBlocked,
+         RenameOutcome::Failed, kNotApplicable, kAllVolumes, kAllFiles},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,9 +246,11 @@ TEST_F(VolumeFilesTest, Delete) {
         {"file missing, Yes", "yy", ByHand::BetaFileRemoved, DeleteOutcome::NodeDeleted,
          kDeleteBeta + kMissing + kDeleteAnyway, "Gamma Music ", kFilesWithoutBeta},
         {"file missing, No", "yn", ByHand::BetaFileRemoved, DeleteOutcome::Kept,
-         kDeleteBeta + kMissing + kDeleteAnyway, kAllVolumes, kFilesWithoutBeta},
+         kDeleteBeta + kMissing + kDeleteAnyway, kAllVolumes, kFilesWithoutBeta + "beta.qvx=beta "},
         {"another writer keeps the folder", "y", ByHand::LockHeld, DeleteOutcome::Failed,
          kDeleteBeta + busyError(m_folder), kAllVolumes, kAllFiles},
+        {"without a data file", "y", ByHand::BetaDataRemoved, DeleteOutcome::Deleted, kDeleteBeta,
+         "Gamma Music ", kFilesWithoutBeta},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

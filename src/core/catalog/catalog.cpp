@@ -95,6 +95,11 @@ TextStore* CatalogNode::store() const {
     return v ? v->m_store.get() : nullptr;
 }
 
+VolumeData* CatalogNode::volumeData() const {
+    const CatalogNode* v = volume();
+    return v ? v->m_volumeData.get() : nullptr;
+}
+
 CatalogNode* CatalogNode::addFolder(std::string name, TFolderData data) {
     return addChild(
         std::unique_ptr<CatalogNode>(new CatalogNode(std::move(name), m_level + 1, this, std::move(data))));
@@ -136,6 +141,7 @@ Catalog::Catalog() : m_root(new CatalogNode(std::string(kRootText), 0, nullptr, 
 CatalogNode* Catalog::addVolume(std::string name, TFolderData data, std::unique_ptr<TextStore> store) {
     std::unique_ptr<CatalogNode> node(new CatalogNode(std::move(name), 1, m_root.get(), std::move(data)));
     node->m_store = store ? std::move(store) : std::make_unique<TextStore>();
+    node->m_volumeData = std::make_unique<VolumeData>();
     return m_root->addChild(std::move(node));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text/datetime.h"
+#include "core/volumedata/volumedata.h"
 
 namespace quillon {
 
@@ -98,6 +99,14 @@ public:
     const CatalogNode* volume() const;
     // The store of the node's volume; null for the root.
     TextStore* store() const;
+    // The data of the node's volume (header texts, identity, description); null for the root.
+    VolumeData* volumeData() const;
+
+    // The ordinal of the node's first file in its volume's catalog file, counting the volume's file records
+    // from 0 in file order: the node's files are the records from there on. Set where the order is known,
+    // when the volume is read or written (numberFileRecords).
+    std::uint32_t firstFileOrdinal() const { return m_firstFile; }
+    void setFirstFileOrdinal(std::uint32_t ordinal) { m_firstFile = ordinal; }
 
     // Appends a folder below this volume or folder; the caller sorts when all are added.
     CatalogNode* addFolder(std::string name, TFolderData data);
@@ -113,10 +122,12 @@ private:
     CatalogNode* m_parent = nullptr;
     std::vector<std::unique_ptr<CatalogNode>> m_children;
     TFolderData m_data;
-    std::unique_ptr<TextStore> m_store;  // volumes only
+    std::unique_ptr<TextStore> m_store;        // volumes only
+    std::unique_ptr<VolumeData> m_volumeData;  // volumes only
     std::uint64_t m_id = 0;
     int m_level = 0;
     int m_row = 0;
+    std::uint32_t m_firstFile = 0;
 };
 
 // The one in-memory model of all catalogs: the root and every volume below it.

@@ -292,7 +292,7 @@ std::size_t textFieldAt(RecordWindow& in, std::size_t offset) {
 // a record cut short by the end of the file is dropped and nothing is read past the bytes there are. Texts
 // are copied into the volume's store as records are read: the memory a file costs is what its records hold.
 CatalogNode* readCatalog(RecordWindow& in, std::string volumeName, Catalog& catalog,
-                         const RecordErrorHandler& onRecordError) {
+                         const RecordErrorHandler& onRecordError, ReadOutcome& outcome) {
     // Header: source path, label, date. A header cut short, or one whose date is not valid, gives no volume.
     const std::size_t pathField = textFieldAt(in, 0);
     const std::size_t labelField = pathField ? textFieldAt(in, pathField) : 0;
@@ -300,6 +300,8 @@ CatalogNode* readCatalog(RecordWindow& in, std::string volumeName, Catalog& cata
     if (!labelField || !in.ensure(headerSize)) return nullptr;
     const std::uint32_t catalogedAt = in.u32At(pathField + labelField);
     if (!isValidDosDateTime(catalogedAt)) return nullptr;
+    outcome.sourcePath = std::string(in.textAt(0));
+    outcome.label = std::string(in.textAt(pathField));
     in.advance(headerSize);
 
     auto store = std::make_unique<TextStore>();
@@ -314,14 +316,20 @@ CatalogNode* readCatalog(RecordWindow& in, std::string volumeName, Catalog& cata
         if (tag == kFileTag) {
             // tag, name, KB, date, and for an MP3 name artist and title
             const std::size_t nameField = textFieldAt(in, 1);
-            if (!nameField || !in.ensure(1 + nameField + 8)) break;  // cut short: dropped
+            if (!nameField || !in.ensure(1 + nameField + 8)) {  // cut short: dropped
+                ++outcome.droppedFiles;
+                break;
+            }
             std::size_t size = 1 + nameField + 8;
             const bool mp3 = hasMp3Extension(in.textAt(1));
             std::size_t artistField = 0;
             if (mp3) {
                 artistField = textFieldAt(in, size);
                 const std::size_t titleField = artistField ? textFieldAt(in, size + artistField) : 0;
-                if (!titleField) break;
+                if (!titleField) {
+                    ++outcome.droppedFiles;
+                    break;
+                }
                 size += artistField + titleField;
             }
             const std::uint32_t date = in.u32At(1 + nameField + 4);
@@ -340,6 +348,8 @@ CatalogNode* readCatalog(RecordWindow& in, std::string volumeName, Catalog& cata
                     file.MediaInfo = texts->addMedia(artist, texts->add(in.textAt(at + artistField)));
                 }
                 files.add(file);
+            } else {
+                ++outcome.droppedFiles;
             }
             in.advance(size);
         } else if (tag == kFolderTag) {
@@ -382,11 +392,12 @@ CatalogNode* readCatalogBytes(std::string_view bytes, std::string volumeName, Ca
             return ssize_t(n);
         },
         std::min(window, bytes.size()));
-    return readCatalog(in, std::move(volumeName), catalog, onRecordError);
+    ReadOutcome outcome;
+    return readCatalog(in, std::move(volumeName), catalog, onRecordError, outcome);
 }
 
 ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Catalog& catalog,
-                            const RecordErrorHandler& onRecordError) {
+                            const RecordErrorHandler& onRecordError, const ByteObserver& onBytes) {
     ReadOutcome outcome;
     CatalogFileHandle file(path);
     if (!file.isOpen() || file.hasHoles()) {
@@ -394,9 +405,20 @@ ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Cat
         return outcome;
     }
     // Small catalogs get a window of their size, large ones a part of it at a time.
-    RecordWindow in([&file](char* into, std::size_t n) { return file.read(into, n); },
-                    std::size_t(std::min<off_t>(kCatalogReadWindow, file.size())));
-    outcome.volume = readCatalog(in, std::move(volumeName), catalog, onRecordError);
+    RecordWindow in(
+        [&file, &onBytes](char* into, std::size_t n) {
+            const ssize_t got = file.read(into, n);
+            if (got > 0 && onBytes) onBytes(std::string_view(into, std::size_t(got)));
+            return got;
+        },
+        std::size_t(std::min<off_t>(kCatalogReadWindow, file.size())));
+    outcome.volume = readCatalog(in, std::move(volumeName), catalog, onRecordError, outcome);
+    // The observer sees the whole file, also the bytes after the last record the reader needed.
+    if (onBytes && outcome.volume && !in.failed()) {
+        char rest[4096];
+        for (ssize_t got; (got = file.read(rest, sizeof rest)) > 0;)
+            onBytes(std::string_view(rest, std::size_t(got)));
+    }
     // A file that fails part way is not taken in part.
     if (in.failed()) {
         if (outcome.volume) catalog.remove(outcome.volume);

@@ -66,11 +66,20 @@ struct ReadOutcome {
     // file with holes, or one whose reading fails
     Status status;
     CatalogNode* volume = nullptr;  // null also when the header's date is not valid: no volume for the file
+    // With a volume: the header's source path and label, and the number of file records left out (dates that
+    // are not valid, a record cut short).
+    std::string sourcePath;
+    std::string label;
+    std::size_t droppedFiles = 0;
 };
+
+// Sees every byte of a catalog file once, in order, as the reader reads it (the volume data file's binding
+// hashes them so).
+using ByteObserver = std::function<void(std::string_view bytes)>;
 
 // Reads a whole catalog file into a new volume of the catalog, appended unsorted under the root.
 ReadOutcome readCatalogFile(const std::string& path, std::string volumeName, Catalog& catalog,
-                            const RecordErrorHandler& onRecordError = {});
+                            const RecordErrorHandler& onRecordError = {}, const ByteObserver& onBytes = {});
 
 // How much of a catalog file the reader holds at once; a record longer than that widens it for the record.
 inline constexpr std::size_t kCatalogReadWindow = std::size_t{1} << 20;

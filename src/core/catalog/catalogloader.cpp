@@ -7,6 +7,7 @@
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumename.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
 
@@ -37,8 +38,20 @@ LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalo
     RecordErrorHandler onRecordError;
     if (observer.error) onRecordError = observer.error;
     for (const std::string& name : names) {
+        const std::optional<VolumeDataFile> data =
+            readVolumeDataForLoad(catalogFolder + volumeDataFileName(name));
+        // A catalog file is hashed only when a volume data file may be bound to it.
+        std::optional<CatalogBinding::Hasher> hasher;
+        ByteObserver onBytes;
+        if (data) {
+            hasher.emplace();
+            onBytes = [&hasher](std::string_view bytes) { hasher->add(bytes); };
+        }
         const ReadOutcome outcome =
-            readCatalogFile(catalogFolder + name, DecodeVolumeName(name), catalog, onRecordError);
+            readCatalogFile(catalogFolder + name, DecodeVolumeName(name), catalog, onRecordError, onBytes);
+        // Before the sort: the volume data addresses files in the order the catalog file holds them.
+        if (outcome.volume)
+            loadVolumeData(*outcome.volume, outcome, data, hasher ? hasher->binding() : CatalogBinding{});
         if (observer.advanced) observer.advanced();
         if (!outcome.status) {
             ++result.failedFiles;

@@ -8,6 +8,7 @@
 #include "core/catalog/volumename.h"
 #include "core/catalog/writertemporaries.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
 
@@ -51,6 +52,11 @@ std::string VolumeFiles::catalogFile(std::string_view volumeName) const {
     return found;
 }
 
+std::string VolumeFiles::volumeDataPath(std::string_view volumeName) const {
+    const std::string file = catalogFile(volumeName);
+    return file.empty() ? std::string() : m_folder + volumeDataFileName(file);
+}
+
 SameNameVolume VolumeFiles::ConfirmVolumeName(std::string_view name, QuestionAsker& asker) const {
     SameNameVolume result;
     const CodePage& cp = activeCodePage();
@@ -71,8 +77,10 @@ void VolumeFiles::removeReplaced(const SameNameVolume& replaced, const std::stri
     std::vector<std::string> replacedFiles = replaced.laterFiles;
     if (!replaced.olderFile.empty()) replacedFiles.push_back(replaced.olderFile);
     for (const std::string& file : replacedFiles) {
-        // A file already gone is no reason to keep the volume.
-        if (keepPath.empty() || !sameFile(m_folder + file, keepPath)) deleteFile(file);
+        // A file already gone is no reason to keep the volume. "X.QVL" and "X.qvl" share "X.qvx": the data
+        // file of the one kept stays.
+        if (keepPath.empty() || !sameFile(m_folder + file, keepPath))
+            deleteFile(file, keepPath.empty() ? std::string() : volumeDataFileName(keepPath));
     }
     if (replaced.older) m_changes.removeVolume(replaced.older);
 }
@@ -152,20 +160,57 @@ DeleteResult VolumeFiles::deleteVolume(CatalogNode* volume, QuestionAsker& asker
             return result;
         }
         result.outcome = DeleteOutcome::NodeDeleted;
+        // With its catalog file gone by hand, a data file left of it would only lie about.
+        const EncodedName encoded = EncodeVolumeName(volume->text());
+        if (file.empty() && !encoded.refused) {
+            std::error_code error;
+            fs::remove(m_folder + volumeDataFileName(encoded.fileName + ".qvl"), error);
+        }
     }
     m_changes.removeVolume(volume);
     return result;
 }
 
-bool VolumeFiles::renameFile(const std::string& from, const std::string& to) const {
-    std::error_code error;
-    fs::rename(m_folder + from, m_folder + to, error);
-    return !error;
+Status VolumeFiles::describeVolume(CatalogNode* volume, std::string_view description) {
+    // Under the folder's lock: a writer renaming or replacing the catalog file meanwhile would leave the
+    // description bound to a file that is gone.
+    CatalogFolderLock lock(m_folder);
+    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy) return Status::failure(lock.busyMessage());
+    const std::string file = catalogFile(volume->text());
+    if (file.empty()) return Status::failure(std::string(kCatalogFileMissingMessage));
+    return saveDescription(m_folder + volumeDataFileName(file), m_folder + file, *volume, description);
 }
 
-bool VolumeFiles::deleteFile(const std::string& file) const {
+bool VolumeFiles::renameFile(const std::string& from, const std::string& to) const {
+    const std::string dataFrom = m_folder + volumeDataFileName(from);
+    const std::string dataTo = m_folder + volumeDataFileName(to);
+    const bool targetExisted = exists(m_folder + to) && !sameFile(m_folder + from, m_folder + to);
     std::error_code error;
-    return fs::remove(m_folder + file, error);
+    fs::rename(m_folder + from, m_folder + to, error);
+    if (error) return false;
+    if (!exists(dataFrom)) {
+        // What lies under the new data file's name describes another catalog file, the replaced one's.
+        if (!sameFile(dataFrom, dataTo)) fs::remove(dataTo, error);
+        return true;
+    }
+    fs::rename(dataFrom, dataTo, error);
+    if (!error) return true;
+    // The data file cannot follow: the catalog file goes back, unless it took the place of a replaced file
+    // that cannot come back; then it goes on without its data rather than keep data under another name.
+    if (!targetExisted) {
+        fs::rename(m_folder + to, m_folder + from, error);
+        if (!error) return false;
+    }
+    fs::remove(dataFrom, error);
+    return true;
+}
+
+bool VolumeFiles::deleteFile(const std::string& file, const std::string& keepData) const {
+    std::error_code error;
+    if (!fs::remove(m_folder + file, error)) return false;
+    const std::string data = m_folder + volumeDataFileName(file);
+    if (keepData.empty() || !sameFile(data, keepData)) fs::remove(data, error);  // often there is none
+    return true;
 }
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include "core/catalog/catalogchanges.h"
 #include "core/catalog/catalogfolderlock.h"
 #include "core/catalog/questionasker.h"
+#include "core/catalog/status.h"
 
 namespace quillon {
 
@@ -59,9 +60,9 @@ struct DeleteResult {
 
 // The catalog files of the volumes of one catalog folder, as the volumes are renamed, replaced and deleted.
 // Every rename and deletion of a volume's catalog file goes through here, so files that belong with it follow
-// it in one place. Questions and messages reach the user through the asker as they arise, in order; the
-// result repeats the message of its outcome. Changes to the volumes in memory go through the catalog
-// changes, and only once the files are done.
+// it in one place: its volume data file (".qvx") is renamed and deleted with it. Questions and messages reach
+// the user through the asker as they arise, in order; the result repeats the message of its outcome. Changes
+// to the volumes in memory go through the catalog changes, and only once the files are done.
 //
 // Another program may write to the same folder: renaming and deleting hold the folder's lock while they
 // look at the files and change them, never while a question waits for its answer. Under it, a rename also
@@ -75,6 +76,9 @@ public:
     // The name of the catalog file that a loaded volume came from: a file of the folder whose name decodes to
     // the volume's name exactly, the one that the name encodes to first. Empty when there is none.
     std::string catalogFile(std::string_view volumeName) const;
+    // The path of the volume data file that goes with the volume's catalog file; empty when there is no
+    // catalog file.
+    std::string volumeDataPath(std::string_view volumeName) const;
 
     // Looks among the volumes for one whose name equals name without regard to letter case and, when there
     // is one, asks whether to replace it. Nothing is removed here: see removeReplaced.
@@ -100,11 +104,16 @@ public:
     // Deletes the volume's catalog file and the volume, after asking. A file that cannot be deleted, for any
     // reason, is reported as missing; the volume then goes only on a second Yes.
     DeleteResult deleteVolume(CatalogNode* volume, QuestionAsker& asker);
+    // Gives the volume the description and writes it to its volume data file (made when there is none).
+    // "Catalog file is missing." without a catalog file, "Cannot write file ..." when it cannot be written.
+    Status describeVolume(CatalogNode* volume, std::string_view description);
 
 private:
-    // The one place where a catalog file is renamed or deleted; both take file names within the folder.
+    // The one place where a catalog file is renamed or deleted; both take file names within the folder, and
+    // the volume data file goes with the catalog file. A rename that fails leaves both as they were; the data
+    // file is deleted only with its catalog file, unless it is the same file as keepData.
     bool renameFile(const std::string& from, const std::string& to) const;
-    bool deleteFile(const std::string& file) const;
+    bool deleteFile(const std::string& file, const std::string& keepData = {}) const;
 
     CatalogChanges& m_changes;
     std::string m_folder;

@@ -14,11 +14,6 @@ std::string_view withoutTrailingSlashes(std::string_view path) {
     return path;
 }
 
-bool isOpticalMount(const MountEntry& entry) {
-    return entry.device.starts_with("/dev/sr") || entry.fileSystemType == "iso9660" ||
-           entry.fileSystemType == "udf";
-}
-
 }  // namespace
 
 std::optional<MountEntry> DriveServices::cdMount(std::string_view path) const {

@@ -1,13 +1,16 @@
 #include "core/cataloging/volumecataloger.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumefiles.h"
 #include "core/catalog/volumename.h"
 #include "core/catalog/writertemporaries.h"
+#include "core/cataloging/volumeidentifier.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
 
@@ -39,6 +42,16 @@ CatalogResult VolumeCataloger::run(const CatalogRequest& request) {
     return result;
 }
 
+VolumeIdentity VolumeCataloger::identifySource(const CatalogRequest& request, const std::string& root) {
+    const SystemMountTable system;
+    const MountTable& mounts = request.mounts ? *request.mounts : system;
+    VolumeIdentity identity = VolumeIdentifier(mounts).identify(root.empty() ? std::string("/") : root);
+    identity.catalogedAtNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    return identity;
+}
+
 CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     CatalogResult result;
     const EncodedName encoded = EncodeVolumeName(request.volumeName);
@@ -60,6 +73,9 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     if (again && !m_observer.ask(Question::AlreadyCataloged, kAlreadyCatalogedQuestion)) return result;
     std::string root = source;
     while (!root.empty() && root.back() == '/') root.pop_back();
+
+    // Before the walk: the free space as the user saw it when choosing to catalog.
+    VolumeIdentity identity = identifySource(request, root);
 
     m_observer.beginTreeUpdate();
     // At the precision of the catalog file, so the volume in memory and the one loaded later agree.
@@ -131,6 +147,14 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     removeStaleTemporaries(request.catalogFolder);
     written = writer.CloseCatalogFile();
     if (!written) return dropVolume(CatalogOutcome::Failed, written.message);
+
+    // Before the sort: the details follow the order of the records just written. A data file that cannot be
+    // written leaves the volume a plain catalog, as every catalog was before there were data files.
+    VolumeData& data = *volume->volumeData();
+    data.label = request.label;
+    data.sourcePath = source;
+    (void)writeVolumeData(request.catalogFolder + volumeDataFileName(encoded.fileName + ".qvl"), path,
+                          *volume, identity, scanner.takeFileDetails(*volume));
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();

@@ -8,8 +8,10 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfolderlock.h"
+#include "core/cataloging/mounttable.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumescanner.h"
+#include "core/volumedata/volumeidentity.h"
 
 namespace quillon {
 
@@ -20,6 +22,8 @@ struct CatalogRequest {
     std::string catalogFolder;  // ends with "/"
     // How long the run waits for another writer of the catalog folder before it gives up.
     std::chrono::milliseconds lockWait = CatalogFolderLock::kWriterWait;
+    // Where the identity of the source's disk is learned for its volume data file; the system's when null.
+    const MountTable* mounts = nullptr;
 };
 
 enum class CatalogOutcome {
@@ -56,10 +60,11 @@ bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key,
 // window that drives it answers the questions and shows the progress through the observer.
 //
 // Unlike older versions, a replaced volume is removed only once the new catalog file has been written, so a
-// cancel or a failed write keeps it. Another program may catalog into the same folder meanwhile: the new file
-// is written beside its place first, then the folder's lock is taken, the same-name and already-cataloged
-// checks are made again on the folder as it is then, and the file is renamed into place under the lock. The
-// long scan runs without it.
+// cancel or a failed write keeps it. Beside the catalog file goes its volume data file: the identity of the
+// source's disk and the exact size and time of every file. Another program may catalog into the same folder
+// meanwhile: the new files are written beside their places first, then the folder's lock is taken, the
+// same-name and already-cataloged checks are made again on the folder as it is then, and the files are renamed
+// into place under the lock. The long scan runs without it.
 class VolumeCataloger final {
 public:
     VolumeCataloger(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());
@@ -75,6 +80,7 @@ public:
 
 private:
     CatalogResult catalogVolume(const CatalogRequest& request);
+    static VolumeIdentity identifySource(const CatalogRequest& request, const std::string& root);
 
     Catalog& m_catalog;
     ScanObserver& m_observer;

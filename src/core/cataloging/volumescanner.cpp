@@ -48,6 +48,16 @@ std::string countText(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + std::string(count == 1 ? one : many);
 }
 
+// Nanoseconds since 1970; unknown for the few times beyond the 292 years either side that 64 bits hold.
+std::int64_t nanoseconds(const timespec& time) {
+    std::int64_t ns = 0;
+    if (__builtin_mul_overflow(std::int64_t(time.tv_sec), std::int64_t{1'000'000'000}, &ns) ||
+        __builtin_add_overflow(ns, std::int64_t(time.tv_nsec), &ns)) {
+        return FileDetail::kUnknownTime;
+    }
+    return ns;
+}
+
 }  // namespace
 
 std::string foldedFoldersText(int count) {
@@ -177,6 +187,16 @@ bool VolumeScanner::scanDirectory(int& dirFd, std::string& path, CatalogNode& no
     Listing& listing = *m_listings[depth];
     if (!readListing(dirFd, listing)) ++m_unreadable;
     LocalTimeConverter& times = *m_times;
+    if (m_pendingDetails.size() <= depth) m_pendingDetails.resize(depth + 1);
+    std::vector<FileDetail>& details = m_pendingDetails[depth];
+    details.clear();
+    // At the end of the listing this folder's details go to their place. A node whose file list holds files
+    // that this listing did not add cannot be matched to them: no details then.
+    const auto keepDetails = [&] {
+        if (node.data().Files.size() != details.size()) m_detailsComplete = false;
+        node.setFirstFileOrdinal(std::uint32_t(m_details.size()));
+        m_details.insert(m_details.end(), details.begin(), details.end());
+    };
 
     for (std::size_t offset = 0; offset < listing.size;) {
         const auto* entry = reinterpret_cast<const dirent64*>(listing.bytes.get() + offset);
@@ -198,6 +218,8 @@ bool VolumeScanner::scanDirectory(int& dirFd, std::string& path, CatalogNode& no
             ++m_files;
             node.data().Files.push_back(NewFileData(store, name, path, dirFd, date,
                                                     stated ? std::int64_t(st.st_size) : 0, m_readMedia));
+            details.push_back(stated ? FileDetail{std::uint64_t(st.st_size), nanoseconds(st.st_mtim)}
+                                     : FileDetail{});
             continue;
         }
 
@@ -248,10 +270,35 @@ bool VolumeScanner::scanDirectory(int& dirFd, std::string& path, CatalogNode& no
         if (dirFd < 0) {
             // Moved away while its sub-folder was walked: the rest of it cannot be read.
             ++m_unreadable;
+            keepDetails();
             return true;
         }
     }
+    keepDetails();
     return true;
+}
+
+std::vector<FileDetail> VolumeScanner::takeFileDetails(CatalogNode& volume) {
+    std::vector<FileDetail> gathered = std::move(m_details);
+    m_details.clear();
+    if (!m_detailsComplete) return {};
+    std::vector<FileDetail> ordered;
+    ordered.reserve(gathered.size());
+    std::vector<CatalogNode*> stack{&volume};
+    while (!stack.empty()) {
+        CatalogNode* node = stack.back();
+        stack.pop_back();
+        const std::size_t count = node->data().Files.size();
+        const std::size_t from = node->firstFileOrdinal();
+        if (count > 0 && (from > gathered.size() || gathered.size() - from < count)) return {};
+        node->setFirstFileOrdinal(std::uint32_t(ordered.size()));
+        ordered.insert(ordered.end(), gathered.begin() + std::ptrdiff_t(from),
+                       gathered.begin() + std::ptrdiff_t(from + count));
+        const auto& children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
+    }
+    if (ordered.size() != gathered.size()) return {};
+    return ordered;
 }
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/catalog/catalog.h"
 #include "core/cataloging/id3tag.h"
 #include "core/cataloging/scanobserver.h"
+#include "core/volumedata/filedetail.h"
 
 namespace quillon {
 
@@ -75,6 +77,12 @@ public:
     // Folders that could not be read for another reason than the right to list them.
     int unreadableFolderCount() const { return m_unreadable; }
 
+    // The exact size and modification time of every file recorded below volume, in the order in which the
+    // catalog file holds the records (each node's files, then its sub-folders, as WriteVolumeTree writes
+    // them), and every node's first file ordinal set to match. Call after a complete scan and before the tree
+    // is sorted. Empty when they do not cover every file of the tree.
+    std::vector<FileDetail> takeFileDetails(CatalogNode& volume);
+
 private:
     class LocalTimeConverter;
     struct Listing;
@@ -90,6 +98,11 @@ private:
     // sub-folders are walked, and no folder allocates its own.
     std::vector<std::unique_ptr<Listing>> m_listings;
     std::unique_ptr<LocalTimeConverter> m_times;
+    // The details of each folder's files, gathered per depth while its listing runs and appended here when it
+    // ends; the node's first file ordinal holds where they start until takeFileDetails puts them in order.
+    std::deque<std::vector<FileDetail>> m_pendingDetails;  // a deque: deeper levels added keep these in place
+    std::vector<FileDetail> m_details;
+    bool m_detailsComplete = true;
     int m_folders = 0;
     int m_files = 0;
     int m_folded = 0;

@@ -211,6 +211,7 @@ void TSelDirForm::OKButClick() {
     request.volumeName = activeCodePage().fromUnicode(VolumeName->text());
     request.label = IsCDROM ? activeCodePage().fromUnicode(GetVolumeLabel()) : pathBytes(GetVolumeLabel());
     request.catalogFolder = pathBytes(m_settings.CatalogFolder);
+    request.mounts = m_services.mounts ? m_services.mounts : m_ownMounts.get();
 
     m_scanning = true;
     m_scanStarted = false;

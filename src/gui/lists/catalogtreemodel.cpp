@@ -49,7 +49,11 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
     if (!node) return {};
     switch (role) {
         case Qt::DisplayRole:
+            return activeCodePage().toUnicode(node->text());
         case Qt::ToolTipRole:
+            // A volume's description says more than its name.
+            if (node->level() == 1 && !node->volumeData()->description.empty())
+                return QString::fromStdString(node->volumeData()->description);
             return activeCodePage().toUnicode(node->text());
         case Qt::DecorationRole:
             return m_images[std::size_t(node->image())];

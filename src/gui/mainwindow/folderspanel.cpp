@@ -50,6 +50,7 @@ FoldersPanel::FoldersPanel(QAbstractItemModel* treeModel, QWidget* parent) : QFr
     Catalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Catalog->setSelectionMode(QAbstractItemView::SingleSelection);
     Catalog->setIconSize({16, 16});
+    Catalog->setContextMenuPolicy(Qt::CustomContextMenu);  // the window's volume menu
     // Long names scroll sideways instead of being cut short.
     Catalog->header()->setStretchLastSection(false);
     Catalog->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -21,10 +21,12 @@
 #include "core/catalog/nodepath.h"
 #include "core/catalog/volumefiles.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/volumedatafiles.h"
 #include "gui/dialogs/aboutbox.h"
 #include "gui/dialogs/loadform.h"
 #include "gui/dialogs/preferences.h"
 #include "gui/dialogs/seldirform.h"
+#include "gui/dialogs/volumeproperties.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
@@ -158,6 +160,8 @@ void TQuillonForm::connectHandlers() {
     connect(a.Rename1, &QAction::triggered, this, &TQuillonForm::Rename1Execute);
     connect(a.Delete1, &QAction::triggered, this, &TQuillonForm::Delete1Execute);
     connect(a.SetCatDir, &QAction::triggered, this, &TQuillonForm::SetCatDirClick);
+    connect(a.Properties1, &QAction::triggered, this, &TQuillonForm::Properties1Execute);
+    connect(Catalog, &QWidget::customContextMenuRequested, this, &TQuillonForm::CatalogContextPopup);
     m_treeModel->setEditHandler([this](CatalogNode* node, QString& name) { CatalogEdited(node, name); });
     // Any end of the edit, confirmed or cancelled with Esc, makes the tree read-only again.
     connect(Catalog->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
@@ -510,6 +514,36 @@ void TQuillonForm::Delete1Execute() {
     CatalogClick();
     UpdateHistoryMenus();
     showCatalogCount();
+}
+
+void TQuillonForm::Properties1Execute() {
+    CatalogNode* volume = selectedNode();
+    if (!volume || volume->level() != 1) return;
+    const std::string folder = catalogFolderBytes();
+    const std::string dataPath = VolumeFiles(*m_treeModel, folder).volumeDataPath(volume->text());
+    // The exact sizes stay on disk until asked for; a volume whose data file has none shows kilobytes.
+    const auto details = dataPath.empty() ? std::nullopt : readFileDetails(dataPath, *volume);
+    // The volume is looked up again at every save: a search run during the dialog may not remove it, but
+    // the saver must not outlive it either way.
+    const std::uint64_t id = volume->id();
+    TVolumeProperties dialog(
+        *volume, details,
+        [this, id, folder](const std::string& description) {
+            CatalogNode* node = m_catalog.findById(id);
+            if (!node) return Status::failure(std::string(kCatalogFileMissingMessage));
+            return VolumeFiles(*m_treeModel, folder).describeVolume(node, description);
+        },
+        *m_services.boxes, this);
+    dialog.exec();
+}
+
+void TQuillonForm::CatalogContextPopup(const QPoint& pos) {
+    const QModelIndex index = Catalog->indexAt(pos);
+    if (!index.isValid()) return;
+    Catalog->setCurrentIndex(index);
+    CatalogClick();
+    if (m_treeModel->nodeAt(index)->level() == 1)
+        m_actions->CatalogPopup->popup(Catalog->viewport()->mapToGlobal(pos));
 }
 
 void TQuillonForm::SetCatDirClick() {

@@ -127,6 +127,9 @@ public:
     void Rename1Execute();
     void CatalogEdited(CatalogNode* node, QString& name);
     void Delete1Execute();
+    void Properties1Execute();
+    // A right click on the tree selects the node under the pointer and, for a volume, pops up its menu.
+    void CatalogContextPopup(const QPoint& pos);
     void SetCatDirClick();
 
 protected:

@@ -26,6 +26,10 @@ QuillonActions::QuillonActions(QWidget* window)
     Rename1->setShortcut(QKeySequence(Qt::Key_F2));
     Delete1 = make(QStringLiteral("&Delete"), this);
     Delete1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    Properties1 = make(QStringLiteral("Pr&operties"), this);
+    // Alt+Enter, as file managers open properties; on the main keyboard and the keypad.
+    Properties1->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
     Preferences1 = make(QStringLiteral("&Preferences"), this);
 
     StandartButtons1 = make(QStringLiteral("&Standard Buttons"), this);
@@ -66,11 +70,18 @@ QuillonActions::QuillonActions(QWidget* window)
     Views->addActions(m_viewsGroup->actions());
     BackMenu = new QMenu(window);
     ForwMenu = new QMenu(window);
+    CatalogPopup = new QMenu(window);
+    CatalogPopup->setObjectName(QStringLiteral("CatalogPopup"));
+    CatalogPopup->addAction(Rename1);
+    CatalogPopup->addAction(Delete1);
+    CatalogPopup->addSeparator();
+    CatalogPopup->addAction(Properties1);
     AdjustColumns1 = new QMenu(QStringLiteral("&Columns"), window);
     AdjustColumns1->addAction(AdjustCols);
     AdjustColumns1->addAction(AutoAdjust1);
 
-    window->addActions({CreateNew, SaveSR, Repaint, Quit, AdjustCols, Rename1, Delete1, HelpContents});
+    window->addActions(
+        {CreateNew, SaveSR, Repaint, Quit, AdjustCols, Rename1, Delete1, Properties1, HelpContents});
 }
 
 QAction* QuillonActions::make(const QString& text, QObject* parent) {
@@ -92,6 +103,7 @@ void QuillonActions::buildMainMenu(QMenuBar* bar) {
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addAction(Rename1);
     edit->addAction(Delete1);
+    edit->addAction(Properties1);
     edit->addSeparator();
     edit->addAction(Preferences1);
 

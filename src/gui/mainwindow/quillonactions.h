@@ -37,6 +37,7 @@ public:
     // Edit
     QAction* Rename1;
     QAction* Delete1;
+    QAction* Properties1;  // the Volume Properties dialog of the selected volume
     QAction* Preferences1;
     // View
     QAction* StandartButtons1;
@@ -61,6 +62,7 @@ public:
     QMenu* Views;
     QMenu* BackMenu;
     QMenu* ForwMenu;
+    QMenu* CatalogPopup;  // the catalog tree's context menu on a volume
 
 private:
     QAction* make(const QString& text, QObject* parent);
