@@ -175,7 +175,8 @@ Status VolumeFiles::describeVolume(CatalogNode* volume, std::string_view descrip
     // Under the folder's lock: a writer renaming or replacing the catalog file meanwhile would leave the
     // description bound to a file that is gone.
     CatalogFolderLock lock(m_folder);
-    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy) return Status::failure(lock.busyMessage());
+    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy)
+        return Status::failure(lock.busyMessage());
     const std::string file = catalogFile(volume->text());
     if (file.empty()) return Status::failure(std::string(kCatalogFileMissingMessage));
     return saveDescription(m_folder + volumeDataFileName(file), m_folder + file, *volume, description);

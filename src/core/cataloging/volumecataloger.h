@@ -63,8 +63,8 @@ bool IsAlreadyCataloged(const std::string& catalogFolder, std::string_view key,
 // cancel or a failed write keeps it. Beside the catalog file goes its volume data file: the identity of the
 // source's disk and the exact size and time of every file. Another program may catalog into the same folder
 // meanwhile: the new files are written beside their places first, then the folder's lock is taken, the
-// same-name and already-cataloged checks are made again on the folder as it is then, and the files are renamed
-// into place under the lock. The long scan runs without it.
+// same-name and already-cataloged checks are made again on the folder as it is then, and the files are
+// renamed into place under the lock. The long scan runs without it.
 class VolumeCataloger final {
 public:
     VolumeCataloger(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());

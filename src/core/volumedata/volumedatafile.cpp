@@ -146,8 +146,8 @@ Status VolumeDataFile::write(const std::string& path) const {
     const std::string bytes = serialize();
     // A temporary file beside the target, named as every writer of a catalog folder names its temporaries,
     // renamed over it once whole. Unlike the catalog file it is not synced to disk first: a data file lost to
-    // a crash costs nothing that its binding would not catch, and the sync would cost cataloging as much as the
-    // rest of the data file's writing together.
+    // a crash costs nothing that its binding would not catch, and the sync would cost cataloging as much as
+    // the rest of the data file's writing together.
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return failed();
