@@ -85,7 +85,7 @@ TVolumeProperties::TVolumeProperties(const CatalogNode& volume,
     addRow("UUID", QStringLiteral("UUID:"), knownOr(id.uuid));
     addRow("Kind", QStringLiteral("Kind:"), kindText(id.kind));
 
-    SpaceBar = new QProgressBar;
+    SpaceBar = new QProgressBar(this);  // owned even when it has no row
     SpaceBar->setObjectName(QStringLiteral("SpaceBar"));
     SpaceBar->setRange(0, 1000);
     if (id.capacity && id.freeBytes && *id.capacity > 0) {
