@@ -915,8 +915,11 @@ TEST_F(ScanFixture, AnotherWriterThatKeepsTheFolderEndsTheRunWithNothingWritten)
     request.lockWait = std::chrono::milliseconds(100);
     const CatalogResult result = cataloger.run(request);
     EXPECT_EQ(result.outcome, CatalogOutcome::Failed);
-    EXPECT_EQ(result.message, other.busyMessage());
-    EXPECT_THAT(m_observer.errors, ElementsAre(other.busyMessage()));
+    const std::string busy = "Another program is writing to the catalog folder " + m_catalogs +
+                             ". Please try again when it has finished. It is held by " +
+                             CatalogFolderHolder::thisProcess().text() + ".";
+    EXPECT_EQ(result.message, busy);
+    EXPECT_THAT(m_observer.errors, ElementsAre(busy));
     EXPECT_THAT(volumeNames(m_catalog), IsEmpty());
     EXPECT_THAT(catalogFiles(), IsEmpty());
     EXPECT_THAT(listingOrder(m_catalogs), ElementsAre(".quillon.lock"));

@@ -168,7 +168,8 @@ const std::string kFilesWithoutBeta = pair("Gamma", "Gamma") + pair("Music", "Mu
 
 std::string busyError(const std::string& folder) {
     return "error: Another program is writing to the catalog folder " + folder +
-           ". Please try again when it has finished.\n";
+           ". Please try again when it has finished. It is held by " +
+           CatalogFolderHolder::thisProcess().text() + ".\n";
 }
 
 TEST_F(VolumeFilesTest, Rename) {
