@@ -162,17 +162,48 @@ void Catalog::clear() {
     m_root->m_children.clear();
 }
 
+namespace {
+
+bool volumeBefore(const CodePage& cp, const std::string& a, const std::string& b) {
+    const int c = cp.compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+}  // namespace
+
 void Catalog::renameVolume(CatalogNode* volume, std::string name) {
     if (!volume || volume->m_level != 1) return;
     volume->m_text = std::move(name);
     // Only the volumes are re-sorted: the folders inside keep their order.
     auto& volumes = m_root->m_children;
     const CodePage& cp = activeCodePage();
-    std::stable_sort(volumes.begin(), volumes.end(), [&cp](const auto& a, const auto& b) {
-        const int c = cp.compare(a->m_text, b->m_text);
-        return c != 0 ? c < 0 : a->m_text < b->m_text;
-    });
+    std::stable_sort(volumes.begin(), volumes.end(),
+                     [&cp](const auto& a, const auto& b) { return volumeBefore(cp, a->m_text, b->m_text); });
     m_root->renumber(0);
+}
+
+int Catalog::volumeRowFor(const std::string& name) const {
+    const auto& volumes = m_root->m_children;
+    const CodePage& cp = activeCodePage();
+    // After the volumes of an equal name, as a stable sort of all of them would place it.
+    const auto at = std::partition_point(volumes.begin(), volumes.end(), [&](const auto& volume) {
+        return !volumeBefore(cp, name, volume->m_text);
+    });
+    return int(at - volumes.begin());
+}
+
+CatalogNode* Catalog::moveVolumeFrom(Catalog& other) {
+    auto& theirs = other.m_root->m_children;
+    if (theirs.empty()) return nullptr;
+    std::unique_ptr<CatalogNode> volume = std::move(theirs.back());
+    theirs.pop_back();
+    volume->sortChildren();
+    volume->m_parent = m_root.get();
+    const auto row = std::size_t(volumeRowFor(volume->m_text));
+    auto& volumes = m_root->m_children;
+    CatalogNode* placed = volumes.insert(volumes.begin() + std::ptrdiff_t(row), std::move(volume))->get();
+    m_root->renumber(row);
+    return placed;
 }
 
 void Catalog::sort() {

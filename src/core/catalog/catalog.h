@@ -157,6 +157,10 @@ public:
     std::size_t removedCount() const { return m_removed.size(); }
     // Gives a volume another name and moves it to its place among the volumes.
     void renameVolume(CatalogNode* volume, std::string name);
+    // Moves the last volume of another catalog (one just read there) into this one: its tree sorted, at its
+    // place among the volumes, which volumeRowFor tells beforehand. Null when the other catalog is empty.
+    CatalogNode* moveVolumeFrom(Catalog& other);
+    int volumeRowFor(const std::string& name) const;
 
     // Sorts the children of every node, at every depth, by the active code page's collation.
     void sort();

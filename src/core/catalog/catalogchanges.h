@@ -19,6 +19,8 @@ public:
 
     Catalog& catalog() const { return m_catalog; }
 
+    // Moves the volume just read into another catalog to its place among the volumes.
+    virtual CatalogNode* addVolume(Catalog& loaded) { return m_catalog.moveVolumeFrom(loaded); }
     // Takes a volume out of the catalog with everything below it.
     virtual void removeVolume(CatalogNode* volume) { m_catalog.remove(volume); }
     // Gives a volume another name and moves it to its place among the volumes.

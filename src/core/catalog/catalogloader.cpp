@@ -27,6 +27,25 @@ std::vector<std::string> listCatalogFiles(const std::string& catalogFolder) {
     return names;
 }
 
+ReadOutcome LoadCatalogFile(const std::string& catalogFolder, const std::string& fileName, Catalog& catalog,
+                            const RecordErrorHandler& onRecordError) {
+    const std::optional<VolumeDataFile> data =
+        readVolumeDataForLoad(catalogFolder + volumeDataFileName(fileName));
+    // A catalog file is hashed only when a volume data file may be bound to it.
+    std::optional<CatalogBinding::Hasher> hasher;
+    ByteObserver onBytes;
+    if (data) {
+        hasher.emplace();
+        onBytes = [&hasher](std::string_view bytes) { hasher->add(bytes); };
+    }
+    ReadOutcome outcome = readCatalogFile(catalogFolder + fileName, DecodeVolumeName(fileName), catalog,
+                                          onRecordError, onBytes);
+    // Before the sort: the volume data addresses files in the order the catalog file holds them.
+    if (outcome.volume)
+        loadVolumeData(*outcome.volume, outcome, data, hasher ? hasher->binding() : CatalogBinding{});
+    return outcome;
+}
+
 LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalog,
                                const LoadObserver& observer) {
     LoadResult result;
@@ -38,20 +57,7 @@ LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalo
     RecordErrorHandler onRecordError;
     if (observer.error) onRecordError = observer.error;
     for (const std::string& name : names) {
-        const std::optional<VolumeDataFile> data =
-            readVolumeDataForLoad(catalogFolder + volumeDataFileName(name));
-        // A catalog file is hashed only when a volume data file may be bound to it.
-        std::optional<CatalogBinding::Hasher> hasher;
-        ByteObserver onBytes;
-        if (data) {
-            hasher.emplace();
-            onBytes = [&hasher](std::string_view bytes) { hasher->add(bytes); };
-        }
-        const ReadOutcome outcome =
-            readCatalogFile(catalogFolder + name, DecodeVolumeName(name), catalog, onRecordError, onBytes);
-        // Before the sort: the volume data addresses files in the order the catalog file holds them.
-        if (outcome.volume)
-            loadVolumeData(*outcome.volume, outcome, data, hasher ? hasher->binding() : CatalogBinding{});
+        const ReadOutcome outcome = LoadCatalogFile(catalogFolder, name, catalog, onRecordError);
         if (observer.advanced) observer.advanced();
         if (!outcome.status) {
             ++result.failedFiles;

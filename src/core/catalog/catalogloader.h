@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfile.h"
 
 namespace quillon {
 
@@ -28,5 +29,10 @@ std::vector<std::string> listCatalogFiles(const std::string& catalogFolder);
 // file that cannot be opened is reported and passed over; the others still load.
 LoadResult ReloadCatalogFolder(const std::string& catalogFolder, Catalog& catalog,
                                const LoadObserver& observer = {});
+
+// Reads one catalog file of the folder, with its volume data file when one is bound to it, as a new volume at
+// the end of the catalog (not sorted), named after the file.
+ReadOutcome LoadCatalogFile(const std::string& catalogFolder, const std::string& fileName, Catalog& catalog,
+                            const RecordErrorHandler& onRecordError = {});
 
 }  // namespace quillon

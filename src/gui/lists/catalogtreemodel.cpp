@@ -97,6 +97,16 @@ void CatalogTreeModel::renameVolume(CatalogNode* volume, std::string name) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+CatalogNode* CatalogTreeModel::addVolume(Catalog& loaded) {
+    if (loaded.volumeCount() == 0) return nullptr;
+    const CatalogNode* root = &catalog().root();
+    const int row = catalog().volumeRowFor(loaded.root().child(loaded.volumeCount() - 1)->text());
+    beginInsertRows(indexOf(root), row, row);
+    CatalogNode* volume = CatalogChanges::addVolume(loaded);
+    endInsertRows();
+    return volume;
+}
+
 void CatalogTreeModel::removeVolume(CatalogNode* volume) {
     beginRemoveRows(indexOf(volume->parent()), volume->row(), volume->row());
     CatalogChanges::removeVolume(volume);

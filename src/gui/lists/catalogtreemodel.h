@@ -44,6 +44,7 @@ public:
     bool editing() const { return m_editing; }
 
     // Keep the views' indexes on their nodes.
+    CatalogNode* addVolume(Catalog& loaded) override;
     void renameVolume(CatalogNode* volume, std::string name) override;
     void removeVolume(CatalogNode* volume) override;
 
