@@ -83,7 +83,9 @@ FolderSyncResult CatalogFolderSync::apply(CatalogChanges& changes) {
     for (const auto& [name, signature] : now) {
         if (!m_known.contains(name) && !volumeOf(name)) appeared.emplace(name, signature);
     }
-    for (const auto& [name, known] : m_known) {
+    for (const auto& entry : m_known) {
+        const std::string& name = entry.first;
+        const Known& known = entry.second;
         if (now.contains(name)) continue;
         CatalogNode* node = volumeOf(name);
         // Gone from memory too, or a volume this program made since: its own delete or rename.
