@@ -18,6 +18,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/catalog/catalogfoldersync.h"
 #include "core/catalog/nodepath.h"
 #include "core/catalog/volumefiles.h"
 #include "core/text/codepage.h"
@@ -255,6 +256,7 @@ bool TQuillonForm::ReloadCatalogFolder() {
     const LoadResult result =
         TLoadForm::reload(geometry(), catalogFolderBytes(), m_catalog, m_lastLoad, errors);
     m_treeModel->endReload();
+    watchCatalogFolder();
     // Shown once the tree model is whole again: a message box runs an event loop that may repaint the tree.
     for (const QString& error : errors) m_services.boxes->standardError(this, error);
 

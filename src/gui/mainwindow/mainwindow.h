@@ -24,8 +24,10 @@ class QTreeView;
 
 namespace quillon {
 
+class CatalogFolderSync;
 class CatalogTreeModel;
 class ContentsModel;
+class FolderWatch;
 class FoldersPanel;
 class ItemListView;
 class MainToolBars;
@@ -131,6 +133,8 @@ public:
     // A right click on the tree selects the node under the pointer and, for a volume, pops up its menu.
     void CatalogContextPopup(const QPoint& pos);
     void SetCatDirClick();
+    // Brings the tree up to date with what other programs changed in the catalog folder.
+    void SyncCatalogFolder();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,6 +147,8 @@ private:
     void SaveSettings();
     // False when a catalog file could not be opened: the window then shows what was read and stops there.
     bool ReloadCatalogFolder();
+    // Follows the catalog folder from the volumes now loaded.
+    void watchCatalogFolder();
     void RecordVisit();
 
     void buildWorkArea();
@@ -188,6 +194,8 @@ private:
     ContentsModel* m_contents = nullptr;
     SearchResultsModel* m_results = nullptr;
     SearchController* m_search = nullptr;
+    std::unique_ptr<CatalogFolderSync> m_folderSync;
+    FolderWatch* m_folderWatch = nullptr;
 
     std::unique_ptr<MainToolBars> m_bars;
     QSplitter* Splitter1 = nullptr;
