@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumename.h"
@@ -46,6 +47,7 @@ std::map<std::string, CatalogFolderSync::Signature> CatalogFolderSync::snapshot(
 }
 
 void CatalogFolderSync::accept(const Catalog& catalog) {
+    m_looked.reset();
     std::unordered_map<std::string, std::uint64_t> volumes;  // name -> id
     for (const auto& volume : catalog.root().children()) volumes.emplace(volume->text(), volume->id());
     m_known.clear();
@@ -55,8 +57,9 @@ void CatalogFolderSync::accept(const Catalog& catalog) {
     }
 }
 
-bool CatalogFolderSync::differs() const {
-    const std::map<std::string, Signature> now = snapshot();
+bool CatalogFolderSync::differs() {
+    m_looked = snapshot();
+    const std::map<std::string, Signature>& now = *m_looked;
     if (now.size() != m_known.size()) return true;
     auto known = m_known.begin();
     for (const auto& [name, signature] : now) {
@@ -69,34 +72,57 @@ bool CatalogFolderSync::differs() const {
 FolderSyncResult CatalogFolderSync::apply(CatalogChanges& changes) {
     FolderSyncResult result;
     Catalog& catalog = changes.catalog();
-    const std::map<std::string, Signature> now = snapshot();
+    std::map<std::string, Signature> now = m_looked ? std::move(*m_looked) : snapshot();
+    m_looked.reset();
 
-    std::unordered_map<std::string, CatalogNode*> volumes;  // by name
-    for (const auto& volume : catalog.root().children()) volumes.emplace(volume->text(), volume.get());
-    const auto volumeOf = [&volumes](const std::string& fileName) {
-        const auto it = volumes.find(DecodeVolumeName(fileName));
-        return it == volumes.end() ? nullptr : it->second;
+    // The names that came, went or changed, by a walk of both in name order: the files that stayed as they
+    // were cost a comparison each.
+    std::vector<std::string> gone, appeared, changed;
+    auto known = m_known.begin();
+    auto seen = now.begin();
+    while (known != m_known.end() || seen != now.end()) {
+        if (seen == now.end() || (known != m_known.end() && known->first < seen->first)) {
+            gone.push_back((known++)->first);
+        } else if (known == m_known.end() || seen->first < known->first) {
+            appeared.push_back((seen++)->first);
+        } else {
+            if (!(known->second.signature == seen->second)) changed.push_back(seen->first);
+            ++known;
+            ++seen;
+        }
+    }
+    if (gone.empty() && appeared.empty() && changed.empty()) return result;
+
+    const auto volumeOf = [&catalog](const std::string& fileName) -> CatalogNode* {
+        const std::string name = DecodeVolumeName(fileName);
+        for (const auto& volume : catalog.root().children()) {
+            if (volume->text() == name) return volume.get();
+        }
+        return nullptr;
+    };
+    const auto load = [&](const std::string& name) -> CatalogNode* {
+        Catalog loaded;
+        const ReadOutcome outcome = LoadCatalogFile(m_folder, name, loaded);
+        if (!outcome.status) result.errors.push_back(outcome.status.message);
+        return outcome.volume ? changes.addVolume(loaded) : nullptr;
+    };
+    const auto remember = [&](const std::string& name, const CatalogNode* volume) {
+        m_known[name] = Known{now[name], volume ? volume->id() : 0};
     };
 
-    // Files that are gone: a file of the same identity under a new name is the volume renamed.
-    std::map<std::string, Signature> appeared;
-    for (const auto& [name, signature] : now) {
-        if (!m_known.contains(name) && !volumeOf(name)) appeared.emplace(name, signature);
-    }
-    for (const auto& entry : m_known) {
-        const std::string& name = entry.first;
-        const Known& known = entry.second;
-        if (now.contains(name)) continue;
+    // A file that went while one of the same identity came under a new name is the volume renamed.
+    for (const std::string& name : gone) {
+        const Known was = m_known[name];
+        m_known.erase(name);
         CatalogNode* node = volumeOf(name);
         // Gone from memory too, or a volume this program made since: its own delete or rename.
-        if (!node || node->id() != known.volumeId) continue;
-        volumes.erase(node->text());
-        const auto renamedTo = std::find_if(appeared.begin(), appeared.end(),
-                                            [&](const auto& file) { return file.second == known.signature; });
+        if (!node || node->id() != was.volumeId) continue;
+        const auto renamedTo = std::find_if(
+            appeared.begin(), appeared.end(),
+            [&](const std::string& newName) { return now[newName] == was.signature && !volumeOf(newName); });
         if (renamedTo != appeared.end()) {
-            std::string newName = DecodeVolumeName(renamedTo->first);
-            changes.renameVolume(node, newName);
-            volumes.emplace(std::move(newName), node);
+            changes.renameVolume(node, DecodeVolumeName(*renamedTo));
+            remember(*renamedTo, node);
             appeared.erase(renamedTo);
             ++result.renamed;
         } else {
@@ -104,33 +130,24 @@ FolderSyncResult CatalogFolderSync::apply(CatalogChanges& changes) {
             ++result.removed;
         }
     }
-
-    const auto load = [&](const std::string& name) -> CatalogNode* {
-        Catalog loaded;
-        const ReadOutcome outcome = LoadCatalogFile(m_folder, name, loaded);
-        if (!outcome.status) result.errors.push_back(outcome.status.message);
-        if (!outcome.volume) return nullptr;
-        CatalogNode* volume = changes.addVolume(loaded);
-        volumes.emplace(volume->text(), volume);
-        return volume;
-    };
-    std::map<std::string, Known> seen;
-    for (const auto& [name, signature] : now) {
+    for (const std::string& name : appeared) {
         CatalogNode* volume = volumeOf(name);
-        const auto known = m_known.find(name);
-        if (!volume) {
-            volume = load(name);
-            if (volume) ++result.added;
-        } else if (known != m_known.end() && known->second.volumeId == volume->id() &&
-                   !(known->second.signature == signature)) {
-            volumes.erase(volume->text());
+        // A volume of the name in memory already is this program's own new one.
+        if (!volume && (volume = load(name))) ++result.added;
+        remember(name, volume);
+    }
+    for (const std::string& name : changed) {
+        CatalogNode* volume = volumeOf(name);
+        // Read again only when it is still the volume read from the file: else this program replaced it.
+        if (volume && volume->id() == m_known[name].volumeId) {
             changes.removeVolume(volume);
             volume = load(name);
             ++result.replaced;
+        } else if (!volume && (volume = load(name))) {
+            ++result.added;
         }
-        seen.emplace(name, Known{signature, volume ? volume->id() : 0});
+        remember(name, volume);
     }
-    m_known = std::move(seen);
     return result;
 }
 

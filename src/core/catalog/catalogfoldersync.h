@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,8 @@ public:
     FolderSyncResult apply(CatalogChanges& changes);
 
     // True when the folder's catalog files differ from what was last accepted or applied: a cheap check of
-    // the folder's entries.
-    bool differs() const;
+    // the folder's entries. The look it took serves the apply() that follows it.
+    bool differs();
 
 private:
     struct Signature {
@@ -63,6 +64,7 @@ private:
 
     std::string m_folder;
     std::map<std::string, Known> m_known;  // catalog file name -> as last seen
+    std::optional<std::map<std::string, Signature>> m_looked;  // differs()'s look, for the next apply()
 };
 
 }  // namespace quillon
