@@ -63,7 +63,7 @@ private:
     std::map<std::string, Signature> snapshot() const;
 
     std::string m_folder;
-    std::map<std::string, Known> m_known;  // catalog file name -> as last seen
+    std::map<std::string, Known> m_known;                      // catalog file name -> as last seen
     std::optional<std::map<std::string, Signature>> m_looked;  // differs()'s look, for the next apply()
 };
 
