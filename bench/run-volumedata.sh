@@ -22,16 +22,7 @@ printf '[General]\r\nFirstStart=0\r\nCatalogFolder=%s/\r\n' "$plain" > "$work/pl
 printf '[General]\r\nFirstStart=0\r\nCatalogFolder=%s/\r\n' "$withdata" > "$work/data/quillon.ini"
 cat "$plain"/* "$withdata"/* > /dev/null  # warm the page cache
 
-wall_ms() {
-    local dir=$1
-    shift
-    local start
-    start=$(date +%s%N)
-    (cd "$dir" && "$@" > /dev/null)
-    echo $((($(date +%s%N) - start) / 1000000))
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3fx", a / b }'; }
+. "$(dirname "$0")/lib.sh"
 
 cli_plain=() cli_data=() start_plain=() start_data=()
 for _ in $(seq "$runs"); do

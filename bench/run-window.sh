@@ -22,16 +22,7 @@ trap 'rm -rf "$work"' EXIT
 printf '[General]\r\nFirstStart=0\r\nCatalogFolder=%s/\r\n' "$catalogs" > "$work/quillon.ini"
 cat "$catalogs"/*.qvl > /dev/null  # warm the page cache
 
-# Wall milliseconds of one command, run in the folder given first.
-wall_ms() {
-    local dir=$1
-    shift
-    local start
-    start=$(date +%s%N)
-    (cd "$dir" && "$@" > /dev/null)
-    echo $((($(date +%s%N) - start) / 1000000))
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/lib.sh"
 
 cli=()
 window=()
