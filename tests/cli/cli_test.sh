@@ -37,14 +37,14 @@ check "tilde and digit refused" "3 fName cannot contain \"~\" character followed
 q catalog "$work/src" --name 'Other' >/dev/null 2>&1
 check "already cataloged is refused without --again" "3" "$?"
 
-check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3,"label":"src","source":"'"$work"'/src/","description":null}' \
+check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3,"label":"src","source":"'"$work"'/src/","description":null,"online":"'"$work"'/src"}' \
     "$(q volumes --json | sed -E 's/"cataloged":"[^"]*",//; s/"uuid":[^,]*,"fs_label":[^,]*,"fs":[^,]*,"kind":[^,]*,"capacity":[^,]*,"free":[^,]*,//')"
 check "volumes json: kind of a folder below a mount point, capacity and free space in bytes" "folder yes" \
     "$(q volumes --json | sed -E 's/.*"kind":"([a-z]+)","capacity":([0-9]+),"free":([0-9]+).*/\1 \2 \3/' |
         awk '{ print $1, ($2 > 0 && $3 <= $2) ? "yes" : "no" }')"
 q describe 'AC/DC' 'Blue box, "shelf" 3'
-check "describe sets the description" '0 "description":"Blue box, \"shelf\" 3"}' \
-    "$? $(q volumes --json | grep -o '"description":.*')"
+check "describe sets the description" '0 "description":"Blue box, \"shelf\" 3",' \
+    "$? $(q volumes --json | grep -o '"description":.*,')"
 check "describe prints it" 'Blue box, "shelf" 3' "$(q describe 'AC/DC')"
 q describe Nope 2>"$work/err"
 check "describe of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
@@ -58,6 +58,19 @@ check "ls json of a file, path in any letter case" \
 check "ls rows in name order" "empty.txt notes.txt" "$(q ls 'AC/DC:\Docs' | cut -f1 | paste -sd' ')"
 check "ls of a file-less path" "1" "$(q ls 'AC/DC:\Nope' >/dev/null 2>&1; echo $?)"
 check "path not found message" "Path not found!" "$(q ls 'AC/DC:\Nope' 2>&1 >/dev/null)"
+
+check "online lists the volume at its folder" "AC/DC	$work/src" "$(q online)"
+check "online json" '{"name":"AC/DC","path":"'"$work"'/src"}' "$(q online --json)"
+check "where of a file, names in any letter case" "$work/src/Docs/notes.txt" "$(q where 'ac/dc:\docs\NOTES.TXT')"
+check "where of a folder" "$work/src/Music/Rock" "$(q where 'AC/DC:\Music\Rock\')"
+check "where of a path the catalog does not hold" "1 Path not found!" \
+    "$(q where 'AC/DC:\Docs\nope.txt' 2>"$work/err" >/dev/null; echo "$? $(cat "$work/err")")"
+mv "$work/src" "$work/moved"
+check "where when the volume is offline" "1 Volume is not online: AC/DC" \
+    "$(q where 'AC/DC:\Docs\notes.txt' 2>"$work/err" >/dev/null; echo "$? $(cat "$work/err")")"
+check "online lists nothing then" "" "$(q online)"
+check "volumes json: online is null then" '"online":null}' "$(q volumes --json | grep -o '"online":.*')"
+mv "$work/moved" "$work/src"
 
 check "mp3 media in search json" \
     '{"kind":"file","name":"01.MP3","volume":"AC/DC","path":"Music\\Rock\\","kb":1,"media":"Band - Song"}' \
