@@ -59,5 +59,6 @@ int runSearch(CliContext& context);
 int runMatch(CliContext& context);
 int runOnline(CliContext& context);
 int runWhere(CliContext& context);
+int runUpdate(CliContext& context);
 
 }  // namespace quillon::cli
