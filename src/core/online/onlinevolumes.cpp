@@ -105,4 +105,13 @@ std::string notOnlineText(std::string_view volumeName) {
     return "Volume is not online: " + std::string(volumeName);
 }
 
+std::string insertVolumeText(const CatalogNode& volume) {
+    const VolumeData& data = *volume.volumeData();
+    std::string label = data.identity ? data.identity->fsLabel : std::string();
+    if (label.empty() && data.label) label = *data.label;
+    std::string text = "Insert the disk of volume " + volume.text();
+    if (!label.empty()) text += " (label " + label + ")";
+    return text + ".";
+}
+
 }  // namespace quillon

@@ -46,5 +46,8 @@ std::string fileSystemPath(const std::string& onlineFolder, const CatalogNode& n
 
 // "Volume is not online: NAME"
 std::string notOnlineText(std::string_view volumeName);
+// What to do about an offline volume: "Insert the disk of volume NAME (label LABEL)." The label is the file
+// system's when known, else the one of the catalog file's header; without either the part in brackets goes.
+std::string insertVolumeText(const CatalogNode& volume);
 
 }  // namespace quillon
