@@ -6,33 +6,6 @@ namespace quillon {
 
 namespace {
 
-struct Entry {
-    std::string path;
-    const TFileData* file = nullptr;  // null for a folder
-    const CatalogNode* node = nullptr;
-    const FileDetail* detail = nullptr;
-};
-
-// Every folder and file below the volume with its inner path.
-void collect(const CatalogNode& node, std::string& path, const std::vector<FileDetail>* details,
-             std::vector<Entry>& out) {
-    const std::size_t length = path.size();
-    const auto& files = node.data().Files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        path.append(files[i].Name());
-        const std::size_t ordinal = node.firstFileOrdinal() + i;
-        const FileDetail* detail = details && ordinal < details->size() ? &(*details)[ordinal] : nullptr;
-        out.push_back({path, &files[i], &node, detail});
-        path.resize(length);
-    }
-    for (const auto& child : node.children()) {
-        path.append(child->text()).append("\\");
-        out.push_back({path, nullptr, child.get(), nullptr});
-        collect(*child, path, details, out);
-        path.resize(length);
-    }
-}
-
 // Byte order with the separator before every other byte, so that a folder's entries follow it directly
 // ("A\x" before "A b" and "A.txt").
 bool pathLess(std::string_view a, std::string_view b) {
@@ -45,16 +18,33 @@ bool pathLess(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-std::vector<Entry> entriesOf(const CatalogNode& volume, const std::vector<FileDetail>* details) {
-    std::vector<Entry> entries;
-    std::string path;
-    collect(volume, path, details, entries);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return pathLess(a.path, b.path); });
-    return entries;
+// One entry of a folder: a file, or a sub-folder whose key is its name and "\\", so that sorting the keys
+// of each folder gives path order without building whole paths.
+struct Item {
+    std::string key;
+    const TFileData* file = nullptr;  // null for a folder
+    const CatalogNode* node = nullptr;
+    const FileDetail* detail = nullptr;
+};
+
+std::vector<Item> itemsOf(const CatalogNode* node, const std::vector<FileDetail>* details) {
+    std::vector<Item> items;
+    if (!node) return items;
+    const auto& files = node->data().Files;
+    items.reserve(files.size() + node->childCount());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t ordinal = node->firstFileOrdinal() + i;
+        const FileDetail* detail = details && ordinal < details->size() ? &(*details)[ordinal] : nullptr;
+        items.push_back({std::string(files[i].Name()), &files[i], node, detail});
+    }
+    for (const auto& child : node->children())
+        items.push_back({child->text() + '\\', nullptr, child.get(), nullptr});
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return pathLess(a.key, b.key); });
+    return items;
 }
 
-bool fileChanged(const Entry& a, const Entry& b) {
+bool fileChanged(const Item& a, const Item& b) {
     if (a.detail && b.detail && a.detail->modifiedNs != FileDetail::kUnknownTime &&
         b.detail->modifiedNs != FileDetail::kUnknownTime)
         return a.detail->size != b.detail->size || a.detail->modifiedNs != b.detail->modifiedNs;
@@ -65,6 +55,72 @@ bool mediaDiffers(const TFileData& a, const TFileData& b) {
     if (!a.MediaInfo || !b.MediaInfo) return (a.MediaInfo == nullptr) != (b.MediaInfo == nullptr);
     return a.MediaInfo->Artist != b.MediaInfo->Artist || a.MediaInfo->Title != b.MediaInfo->Title;
 }
+
+class Comparer final {
+public:
+    Comparer(const std::vector<FileDetail>* beforeDetails, const std::vector<FileDetail>* afterDetails,
+             VolumeComparison& result)
+        : m_beforeDetails(beforeDetails), m_afterDetails(afterDetails), m_result(result) {}
+
+    // The entries of two folders of the same path; either may be null (a folder added or removed).
+    void folders(const CatalogNode* before, const CatalogNode* after, std::string& path) {
+        const std::vector<Item> old = itemsOf(before, m_beforeDetails);
+        const std::vector<Item> now = itemsOf(after, m_afterDetails);
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < old.size() || j < now.size()) {
+            if (j == now.size() || (i < old.size() && pathLess(old[i].key, now[j].key))) {
+                one(VolumeChange::Kind::Removed, old[i++], path);
+            } else if (i == old.size() || pathLess(now[j].key, old[i].key)) {
+                one(VolumeChange::Kind::Added, now[j++], path);
+            } else {
+                both(old[i++], now[j++], path);
+            }
+        }
+    }
+
+private:
+    void add(VolumeChange::Kind kind, const Item& item, const std::string& path) {
+        m_result.changes.push_back({kind, item.file == nullptr, path + item.key});
+    }
+
+    // An entry on one side only, with everything below it.
+    void one(VolumeChange::Kind kind, const Item& item, std::string& path) {
+        add(kind, item, path);
+        if (item.file) return;
+        const std::size_t length = path.size();
+        path += item.key;
+        if (kind == VolumeChange::Kind::Removed)
+            folders(item.node, nullptr, path);
+        else
+            folders(nullptr, item.node, path);
+        path.resize(length);
+    }
+
+    void both(const Item& a, const Item& b, std::string& path) {
+        // A file that became a folder of the same name (or the reverse) is one removed and one added.
+        if ((a.file == nullptr) != (b.file == nullptr)) {
+            one(VolumeChange::Kind::Removed, a, path);
+            one(VolumeChange::Kind::Added, b, path);
+        } else if (a.file) {
+            if (fileChanged(a, b))
+                add(VolumeChange::Kind::Changed, b, path);
+            else if (a.file->SizeKB != b.file->SizeKB || a.file->Date != b.file->Date ||
+                     mediaDiffers(*a.file, *b.file))
+                m_result.otherDifferences = true;
+        } else {
+            if (a.node->data().Date != b.node->data().Date) m_result.otherDifferences = true;
+            const std::size_t length = path.size();
+            path += a.key;
+            folders(a.node, b.node, path);
+            path.resize(length);
+        }
+    }
+
+    const std::vector<FileDetail>* m_beforeDetails;
+    const std::vector<FileDetail>* m_afterDetails;
+    VolumeComparison& m_result;
+};
 
 }  // namespace
 
@@ -77,36 +133,8 @@ VolumeComparison compareVolumes(const CatalogNode& before, const std::vector<Fil
                                 const CatalogNode& after, const std::vector<FileDetail>* afterDetails) {
     VolumeComparison result;
     result.otherDifferences = !beforeDetails;
-    const std::vector<Entry> old = entriesOf(before, beforeDetails);
-    const std::vector<Entry> now = entriesOf(after, afterDetails);
-    // A file that became a folder of the same name (or the reverse) is one removed and one added.
-    const auto add = [&result](VolumeChange::Kind kind, const Entry& e) {
-        result.changes.push_back({kind, e.file == nullptr, e.path});
-    };
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < old.size() || j < now.size()) {
-        if (j == now.size() || (i < old.size() && pathLess(old[i].path, now[j].path))) {
-            add(VolumeChange::Kind::Removed, old[i++]);
-        } else if (i == old.size() || pathLess(now[j].path, old[i].path)) {
-            add(VolumeChange::Kind::Added, now[j++]);
-        } else {
-            const Entry& a = old[i++];
-            const Entry& b = now[j++];
-            if ((a.file == nullptr) != (b.file == nullptr)) {
-                add(VolumeChange::Kind::Removed, a);
-                add(VolumeChange::Kind::Added, b);
-            } else if (a.file) {
-                if (fileChanged(a, b))
-                    add(VolumeChange::Kind::Changed, b);
-                else if (a.file->SizeKB != b.file->SizeKB || a.file->Date != b.file->Date ||
-                         mediaDiffers(*a.file, *b.file))
-                    result.otherDifferences = true;
-            } else if (a.node->data().Date != b.node->data().Date) {
-                result.otherDifferences = true;
-            }
-        }
-    }
+    std::string path;
+    Comparer(beforeDetails, afterDetails, result).folders(&before, &after, path);
     return result;
 }
 
