@@ -126,6 +126,13 @@ TEST(OnlineVolumes, FileSystemPathsOfCatalogPaths) {
     EXPECT_EQ(notOnlineText("Disk1"), "Volume is not online: Disk1");
 }
 
+TEST(MountTableWatcher, StaysSilentWithoutAMountTable) {
+    const MountTableWatcher missing(nullptr, QStringLiteral("/nonexistent/mountinfo"));
+    EXPECT_FALSE(missing.isWatching());
+    const MountTableWatcher kernel;
+    EXPECT_EQ(kernel.isWatching(), fs::exists("/proc/self/mountinfo"));
+}
+
 // A disk cataloged at one mount point, then unmounted, mounted elsewhere and again: the system's mount table
 // as the program sees it, with the watcher telling each change.
 class OnlineLoopDisk : public ::testing::Test {
