@@ -7,6 +7,7 @@
 #include "core/catalog/nodepath.h"
 #include "core/lists/contentsrows.h"
 #include "core/lists/rowsort.h"
+#include "core/online/onlinevolumes.h"
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
 #include "core/volumedata/volumedata.h"
@@ -48,14 +49,18 @@ int runVolumes(CliContext& context) {
     }
     Catalog& catalog = context.loadCatalogs();
     const LocaleFormat& format = activeLocaleFormat();
+    const SystemMountTable mounts;
+    const OnlineVolumes online(mounts);
     std::string out;
     for (const auto& volume : catalog.root().children()) {
         const SubtreeCounts counts = countSubtree(*volume);
         if (json) {
+            const std::optional<std::string> folder = online.locate(*volume->volumeData());
             out += "{\"name\":" + jsonString(volume->text()) + ",\"cataloged\":\"" +
                    isoText(volume->data().Date) + "\",\"folders\":" + std::to_string(counts.folders) +
                    ",\"files\":" + std::to_string(counts.files) + ",\"kb\":" + std::to_string(counts.kb) +
-                   volumeDataFields(*volume->volumeData()) + "}\n";
+                   volumeDataFields(*volume->volumeData()) +
+                   ",\"online\":" + (folder ? jsonString(*folder) : std::string("null")) + "}\n";
         } else {
             out += volume->text() + '\t' + toBytes(format.dateText(volume->data().Date)) + '\t' +
                    std::to_string(counts.folders) + '\t' + std::to_string(counts.files) + '\t' +

@@ -57,5 +57,8 @@ int runDelete(CliContext& context);
 int runDescribe(CliContext& context);
 int runSearch(CliContext& context);
 int runMatch(CliContext& context);
+int runOnline(CliContext& context);
+int runWhere(CliContext& context);
+int runUpdate(CliContext& context);
 
 }  // namespace quillon::cli

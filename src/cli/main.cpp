@@ -33,6 +33,14 @@ constexpr const char* kUsageText =
     "         [--sort name|volume|path|size|modified|media] [--desc] [--json] [--report FILE]\n"
     "                             files and folders that meet the criteria, in the results view's order\n"
     "  match MASK NAME...         \"fits\" or \"no\" for each name\n"
+    "  online [--json]            the volumes whose disk is on hand, each with the folder where it is now\n"
+    "  where PATH                 the file-system path of a cataloged file or folder (\"Disk1:\\A\\b.txt\")\n"
+    "                             when its volume is online\n"
+    "  update NAME [--json]       scans the volume NAME again from its disk, which must be online, and\n"
+    "                             writes its catalog when anything changed; prints one line per file or\n"
+    "                             folder added (+), removed (-) or changed in size or date (~), then the\n"
+    "                             counts; an MP3 whose tag changed but whose size and date did not keeps\n"
+    "                             its old artist and title\n"
     "Rows are printed one per line with tab-separated fields; names that hold a tab or a line break make\n"
     "such lines ambiguous: use --json for them. A folder whose name holds \"\\\" cannot be reached by a\n"
     "path string (ls PATH, search --in), where \"\\\" separates the names.\n";
@@ -43,9 +51,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"volumes", runVolumes},   {"ls", runLs},         {"media", runMedia},
-    {"catalog", runCatalog},   {"rename", runRename}, {"delete", runDelete},
-    {"describe", runDescribe}, {"search", runSearch}, {"match", runMatch},
+    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},       {"catalog", runCatalog},
+    {"rename", runRename},   {"delete", runDelete}, {"describe", runDescribe}, {"search", runSearch},
+    {"match", runMatch},     {"online", runOnline}, {"where", runWhere},       {"update", runUpdate},
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 set -u
 cli=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+loop=""
+trap 'umount "$work/m1" "$work/m2" 2>/dev/null; [ -n "$loop" ] && losetup -d "$loop"; rm -rf "$work"' EXIT
 failures=0
 passes=0
 
@@ -37,14 +38,14 @@ check "tilde and digit refused" "3 fName cannot contain \"~\" character followed
 q catalog "$work/src" --name 'Other' >/dev/null 2>&1
 check "already cataloged is refused without --again" "3" "$?"
 
-check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3,"label":"src","source":"'"$work"'/src/","description":null}' \
+check "volumes json" '{"name":"AC/DC","folders":3,"files":3,"kb":3,"label":"src","source":"'"$work"'/src/","description":null,"online":"'"$work"'/src"}' \
     "$(q volumes --json | sed -E 's/"cataloged":"[^"]*",//; s/"uuid":[^,]*,"fs_label":[^,]*,"fs":[^,]*,"kind":[^,]*,"capacity":[^,]*,"free":[^,]*,//')"
 check "volumes json: kind of a folder below a mount point, capacity and free space in bytes" "folder yes" \
     "$(q volumes --json | sed -E 's/.*"kind":"([a-z]+)","capacity":([0-9]+),"free":([0-9]+).*/\1 \2 \3/' |
         awk '{ print $1, ($2 > 0 && $3 <= $2) ? "yes" : "no" }')"
 q describe 'AC/DC' 'Blue box, "shelf" 3'
-check "describe sets the description" '0 "description":"Blue box, \"shelf\" 3"}' \
-    "$? $(q volumes --json | grep -o '"description":.*')"
+check "describe sets the description" '0 "description":"Blue box, \"shelf\" 3",' \
+    "$? $(q volumes --json | grep -o '"description":.*,')"
 check "describe prints it" 'Blue box, "shelf" 3' "$(q describe 'AC/DC')"
 q describe Nope 2>"$work/err"
 check "describe of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
@@ -58,6 +59,19 @@ check "ls json of a file, path in any letter case" \
 check "ls rows in name order" "empty.txt notes.txt" "$(q ls 'AC/DC:\Docs' | cut -f1 | paste -sd' ')"
 check "ls of a file-less path" "1" "$(q ls 'AC/DC:\Nope' >/dev/null 2>&1; echo $?)"
 check "path not found message" "Path not found!" "$(q ls 'AC/DC:\Nope' 2>&1 >/dev/null)"
+
+check "online lists the volume at its folder" "AC/DC	$work/src" "$(q online)"
+check "online json" '{"name":"AC/DC","path":"'"$work"'/src"}' "$(q online --json)"
+check "where of a file, names in any letter case" "$work/src/Docs/notes.txt" "$(q where 'ac/dc:\docs\NOTES.TXT')"
+check "where of a folder" "$work/src/Music/Rock" "$(q where 'AC/DC:\Music\Rock\')"
+check "where of a path the catalog does not hold" "1 Path not found!" \
+    "$(q where 'AC/DC:\Docs\nope.txt' 2>"$work/err" >/dev/null; echo "$? $(cat "$work/err")")"
+mv "$work/src" "$work/moved"
+check "where when the volume is offline" "1 Volume is not online: AC/DC" \
+    "$(q where 'AC/DC:\Docs\notes.txt' 2>"$work/err" >/dev/null; echo "$? $(cat "$work/err")")"
+check "online lists nothing then" "" "$(q online)"
+check "volumes json: online is null then" '"online":null}' "$(q volumes --json | grep -o '"online":.*')"
+mv "$work/moved" "$work/src"
 
 check "mp3 media in search json" \
     '{"kind":"file","name":"01.MP3","volume":"AC/DC","path":"Music\\Rock\\","kb":1,"media":"Band - Song"}' \
@@ -107,6 +121,48 @@ check "delete of an unknown volume" "1 Volume not found: Rock:Pop" "$? $(cat "$w
 check "media command" $'Band\t - Song' "$("$cli" media "$work/src/Music/Rock/01.MP3")"
 q bogus >/dev/null 2>&1
 check "unknown command is a usage error" "2" "$?"
+
+mkdir -p "$work/upd/Old" "$work/upd/Keep"
+echo old > "$work/upd/Old/old.txt"
+echo same > "$work/upd/Keep/same.txt"
+echo size > "$work/upd/Keep/size.txt"
+q catalog "$work/upd" --name Upd >/dev/null
+sum=$(cat "$work/Catalogs/Upd.qvl" "$work/Catalogs/Upd.qvx" | md5sum)
+check "update of an unchanged volume" "0 added, 0 removed, 0 changed" "$(q update Upd)"
+check "an unchanged volume is not written" "$sum" "$(cat "$work/Catalogs/Upd.qvl" "$work/Catalogs/Upd.qvx" | md5sum)"
+rm -r "$work/upd/Old"
+echo longer >> "$work/upd/Keep/size.txt"
+mkdir "$work/upd/New"
+echo new > "$work/upd/New/new.txt"
+check "update lists the changes in path order" \
+    "$(printf '~\tKeep\\size.txt\n+\tNew\\\n+\tNew\\new.txt\n-\tOld\\\n-\tOld\\old.txt\n2 added, 2 removed, 1 changed')" \
+    "$(q update Upd)"
+check "the updated catalog holds the new tree" "new.txt" "$(q ls 'Upd:\New' | cut -f1)"
+echo again >> "$work/upd/New/new.txt"
+check "update json" '{"change":"changed","kind":"file","path":"New\\new.txt"}' "$(q update Upd --json)"
+mv "$work/upd" "$work/upd2"
+q update Upd 2>"$work/err"
+check "update of an offline volume" "1 Volume is not online: Upd" "$? $(cat "$work/err")"
+q update Nope 2>"$work/err"
+check "update of an unknown volume" "1 Volume not found: Nope" "$? $(cat "$work/err")"
+
+# A disk made in a file and mounted through a loop device, as it comes and goes at other mount points.
+if [ "$(id -u)" -eq 0 ] && truncate -s 16M "$work/disk.img" && mkfs.ext4 -q -F -L QCLI "$work/disk.img" >/dev/null 2>&1 &&
+    loop=$(losetup -f --show "$work/disk.img" 2>/dev/null) && mkdir -p "$work/m1" "$work/m2" &&
+    mount "$loop" "$work/m1" 2>/dev/null; then
+    mkdir -p "$work/m1/Music"
+    echo a > "$work/m1/Music/a.txt"
+    q catalog "$work/m1/Music" --name Loop >/dev/null
+    check "a loop disk is online where it was cataloged" "$work/m1/Music" "$(q online | grep ^Loop | cut -f2)"
+    umount "$work/m1"
+    check "offline once unmounted" "" "$(q online | grep ^Loop)"
+    mount "$loop" "$work/m2"
+    check "online again at another mount point" "$work/m2/Music/a.txt" "$(q where 'Loop:\a.txt')"
+    echo b > "$work/m2/Music/b.txt"
+    check "updated at the other mount point" "$(printf '+\tb.txt\n1 added, 0 removed, 0 changed')" "$(q update Loop)"
+else
+    echo "skipped: the loop disk checks need root, a loop device and an ext4 mount"
+fi
 
 echo "cli: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

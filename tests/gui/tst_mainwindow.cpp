@@ -178,7 +178,8 @@ private slots:
                               QStringLiteral("-"), QStringLiteral("&Refresh|F5"), QStringLiteral("-"),
                               QStringLiteral("&Quit|Ctrl+X")}));
         QCOMPARE(items(1), (QStringList{QStringLiteral("&Rename|F2"), QStringLiteral("&Delete|Ctrl+D"),
-                                        QStringLiteral("Pr&operties|Alt+Return"), QStringLiteral("-"),
+                                        QStringLiteral("Pr&operties|Alt+Return"),
+                                        QStringLiteral("&Update Volume|Ctrl+U"), QStringLiteral("-"),
                                         QStringLiteral("&Preferences|")}));
         QCOMPARE(items(2),
                  (QStringList{QStringLiteral("&ToolBars|"), QStringLiteral("&Columns|"), QStringLiteral("-"),

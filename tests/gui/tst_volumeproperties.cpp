@@ -176,8 +176,9 @@ private slots:
         QCOMPARE(form.treeModel()->nodeAt(tree->currentIndex()), disk);
         QTRY_VERIFY(actions.CatalogPopup->isVisible());
         const QList<QAction*> items = actions.CatalogPopup->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 5);
         QCOMPARE(items.first(), actions.Rename1);
+        QCOMPARE(items[2], actions.UpdateVolume);
         QCOMPARE(items.last(), actions.Properties1);
         actions.CatalogPopup->hide();
 

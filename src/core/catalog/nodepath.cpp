@@ -54,4 +54,18 @@ CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path) {
     return current;
 }
 
+CatalogItem resolveItemPath(Catalog& catalog, std::string_view path) {
+    const std::size_t slash = path.rfind('\\');
+    if (slash != std::string_view::npos && slash + 1 < path.size()) {
+        CatalogNode* folder = resolveNodePath(catalog, path.substr(0, slash + 1));
+        const std::string_view name = path.substr(slash + 1);
+        if (folder && folder->level() >= 1) {
+            const CodePage& cp = activeCodePage();
+            for (const TFileData& file : folder->data().Files)
+                if (cp.equalsNoCase(file.Name(), name)) return {folder, &file};
+        }
+    }
+    return {resolveNodePath(catalog, path), nullptr};
+}
+
 }  // namespace quillon

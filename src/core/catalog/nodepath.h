@@ -21,4 +21,15 @@ std::string innerPath(const CatalogNode& node);
 // without regard to case, first match in displayed order. Null when nothing matches.
 CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path);
 
+// A folder or a file of the catalog; file is null for a folder (or a volume, or the root).
+struct CatalogItem {
+    CatalogNode* node = nullptr;  // the folder, or the file's folder; null when nothing matches
+    const TFileData* file = nullptr;
+};
+
+// Resolves a path string that may end in a file's name ("Disk1:\A\b.txt"), compared as resolveNodePath
+// compares names; a path ending in "\" names a folder only. A file is preferred to a folder of the same
+// name.
+CatalogItem resolveItemPath(Catalog& catalog, std::string_view path);
+
 }  // namespace quillon

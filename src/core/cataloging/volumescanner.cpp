@@ -111,12 +111,13 @@ MediaReader defaultMediaReader() {
 }
 
 TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, int folderFd,
-                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia) {
+                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia,
+                      std::int64_t modifiedNs) {
     if (!hasMp3Extension(name)) return makeFileData(store, name, byteSize, date);
     std::string path;
     path.reserve(folderPath.size() + 1 + name.size());
     path.append(folderPath).append("/").append(name);
-    const MediaFile file{folderFd, name, path};
+    const MediaFile file{folderFd, name, path, std::uint64_t(byteSize), modifiedNs};
     const MediaText media = readMedia ? readMedia(file) : ReadMediaInfoAt(folderFd, name);
     return makeFileData(store, name, byteSize, date, media.Artist, media.Title);
 }
@@ -216,10 +217,11 @@ bool VolumeScanner::scanDirectory(int& dirFd, std::string& path, CatalogNode& no
 
         if (!isFolder) {
             ++m_files;
-            node.data().Files.push_back(NewFileData(store, name, path, dirFd, date,
-                                                    stated ? std::int64_t(st.st_size) : 0, m_readMedia));
-            details.push_back(stated ? FileDetail{std::uint64_t(st.st_size), nanoseconds(st.st_mtim)}
-                                     : FileDetail{});
+            const FileDetail detail =
+                stated ? FileDetail{std::uint64_t(st.st_size), nanoseconds(st.st_mtim)} : FileDetail{};
+            node.data().Files.push_back(NewFileData(store, name, path, dirFd, date, std::int64_t(detail.size),
+                                                    m_readMedia, detail.modifiedNs));
+            details.push_back(detail);
             continue;
         }
 

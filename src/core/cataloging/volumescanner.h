@@ -18,10 +18,14 @@ namespace quillon {
 
 // An MP3 file met by the scan. Readers open it by its name in the folder open as folderFd: its full path
 // may be longer than the system takes. path (folder path + "/" + name) is for readers that want one.
+// size and modifiedNs are what the scan found (modifiedNs FileDetail::kUnknownTime when unknown): an update
+// keeps the media info of a file whose size and time have not changed.
 struct MediaFile {
     int folderFd = -1;
     std::string_view name;
     const std::string& path;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = FileDetail::kUnknownTime;
 };
 
 // Reads the media info of an MP3 file; tests and benchmarks give their own.
@@ -33,7 +37,8 @@ MediaReader defaultMediaReader();
 // A file record: the name, the size in KB and the date; for a ".mp3" name (any letter case) the media info
 // that the reader gives for the file name in the folder folderPath, open as folderFd.
 TFileData NewFileData(TextStore& store, std::string_view name, std::string_view folderPath, int folderFd,
-                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia);
+                      DateTime date, std::int64_t byteSize, const MediaReader& readMedia,
+                      std::int64_t modifiedNs = FileDetail::kUnknownTime);
 
 // The deepest level of the catalog tree that a catalog file holds (its depth byte); the volume is level 1.
 inline constexpr int kDeepestLevel = 255;

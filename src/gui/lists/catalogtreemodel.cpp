@@ -8,7 +8,15 @@ namespace quillon {
 CatalogTreeModel::CatalogTreeModel(Catalog& catalog, QObject* parent)
     : QAbstractItemModel(parent),
       CatalogChanges(catalog),
-      m_images{catalogImage(0), catalogImage(1), catalogImage(2)} {}
+      m_images{catalogImage(0), catalogImage(1), catalogImage(2)},
+      m_onlineVolumeImage(withOnlineMark(catalogImage(1))) {}
+
+void CatalogTreeModel::onlineChanged() {
+    const QModelIndex root = rootIndex();
+    const int volumes = rowCount(root);
+    if (volumes > 0)
+        emit dataChanged(index(0, 0, root), index(volumes - 1, 0, root), {Qt::DecorationRole, OnlineRole});
+}
 
 CatalogNode* CatalogTreeModel::nodeAt(const QModelIndex& index) const {
     return index.isValid() ? static_cast<CatalogNode*>(index.internalPointer()) : nullptr;
@@ -56,7 +64,10 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
                 return QString::fromStdString(node->volumeData()->description);
             return activeCodePage().toUnicode(node->text());
         case Qt::DecorationRole:
+            if (node->level() == 1 && m_online && m_online(*node)) return m_onlineVolumeImage;
             return m_images[std::size_t(node->image())];
+        case OnlineRole:
+            return node->level() == 1 && m_online && m_online(*node);
         case ImageRole:
             return node->image();
         default:

@@ -21,6 +21,8 @@ class CatalogTreeModel final : public QAbstractItemModel, public CatalogChanges 
 public:
     // The image index (0 root, 1 volume, 2 folder) for tests and the path box.
     static constexpr int ImageRole = Qt::UserRole + 1;
+    // True for a volume whose disk is on hand: its icon carries the online mark.
+    static constexpr int OnlineRole = Qt::UserRole + 2;
 
     explicit CatalogTreeModel(Catalog& catalog, QObject* parent = nullptr);
 
@@ -48,12 +50,20 @@ public:
     void renameVolume(CatalogNode* volume, std::string name) override;
     void removeVolume(CatalogNode* volume) override;
 
+    // Which volumes show as online; the views repaint the volumes when onlineChanged says so.
+    void setOnlineTest(std::function<bool(const CatalogNode& volume)> online) {
+        m_online = std::move(online);
+    }
+    void onlineChanged();
+
     // A reload replaces every volume, so views drop all indexes and start over.
     void beginReload() { beginResetModel(); }
     void endReload() { endResetModel(); }
 
 private:
     std::array<QIcon, 3> m_images;
+    QIcon m_onlineVolumeImage;
+    std::function<bool(const CatalogNode& volume)> m_online;
     EditHandler m_edited;
     bool m_editing = false;
 };

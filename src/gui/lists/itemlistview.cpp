@@ -108,6 +108,16 @@ ItemListView::ItemListView(QWidget* parent)
     connect(m_details, &QAbstractItemView::doubleClicked, this, &ItemListView::rowDoubleClicked);
     m_icons->installEventFilter(this);
     m_details->installEventFilter(this);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            const QModelIndex index = view->indexAt(pos);
+            if (!index.isValid()) return;
+            selectRow(index.row());
+            emit rowMenuRequested(view->viewport()->mapToGlobal(pos));
+        });
+    }
 }
 
 void ItemListView::setModel(QAbstractItemModel* model) {
@@ -195,9 +205,11 @@ void ItemListView::adjustColumns() {
 }
 
 bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched == currentView() &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
-        emit spacePressed();
+    if (event->type() == QEvent::KeyPress && watched == currentView()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space) emit spacePressed();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) emit enterPressed();
+    }
     return QStackedWidget::eventFilter(watched, event);
 }
 

@@ -49,6 +49,10 @@ signals:
     void rowDoubleClicked();
     // Space went to the list while it had the focus; the list still handles the key itself.
     void spacePressed();
+    // Enter or Return went to the list while it had the focus.
+    void enterPressed();
+    // A right click on a row, which is selected first; globalPos is where the menu goes.
+    void rowMenuRequested(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

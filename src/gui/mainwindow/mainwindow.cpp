@@ -38,6 +38,7 @@
 #include "gui/mainwindow/quillonactions.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
+#include "gui/online/onlinestatus.h"
 #include "gui/resources/icons.h"
 #include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
@@ -81,6 +82,7 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     buildWorkArea();
     buildStatusBar();
     m_search = new SearchController(m_catalog, *m_searchPane, *m_results, m_sort, this);
+    m_online = new OnlineStatus(m_catalog, this);
     connectHandlers();
 
     FormCreate();
@@ -134,6 +136,9 @@ void TQuillonForm::buildStatusBar() {
     StatusBar1[1]->setMinimumWidth(50);
     statusBar()->addWidget(StatusBar1[0]);
     statusBar()->addWidget(StatusBar1[1], 1);
+    m_onlinePanel = new QLabel;
+    m_onlinePanel->setObjectName(QStringLiteral("OnlinePanel"));
+    statusBar()->addPermanentWidget(m_onlinePanel);
 }
 
 void TQuillonForm::connectHandlers() {
@@ -198,6 +203,27 @@ void TQuillonForm::connectHandlers() {
     connect(m_searchPane->SearchNow, &QPushButton::clicked, this, &TQuillonForm::SearchNowClick);
     connect(m_searchPane->StopSearch, &QPushButton::clicked, this, &TQuillonForm::StopSearchClick);
     connect(m_search, &SearchController::statusChanged, this, &TQuillonForm::setStatusText);
+
+    connect(a.UpdateVolume, &QAction::triggered, this, &TQuillonForm::UpdateVolumeExecute);
+    connect(a.OpenItem, &QAction::triggered, this, &TQuillonForm::OpenItemExecute);
+    connect(a.OpenFolder, &QAction::triggered, this, &TQuillonForm::OpenFolderExecute);
+    connect(a.CopyPath, &QAction::triggered, this, &TQuillonForm::CopyPathExecute);
+    for (ItemListView* list : {ListView, SearchView}) {
+        connect(list, &ItemListView::rowMenuRequested, this, &TQuillonForm::RowContextPopup);
+        connect(list, &ItemListView::enterPressed, this, [this, list] {
+            // Enter opens files; folders open in the window by a double click, as before.
+            const bool file =
+                list == ListView
+                    ? (m_contents->rowAt(list->selectedRow()) && m_contents->rowAt(list->selectedRow())->file)
+                    : (m_results->rowAt(list->selectedRow()) && m_results->rowAt(list->selectedRow())->file);
+            if (file) OpenItemExecute();
+        });
+    }
+    m_treeModel->setOnlineTest([this](const CatalogNode& volume) { return m_online->isOnline(volume); });
+    connect(m_online, &OnlineStatus::changed, this, [this] {
+        m_treeModel->onlineChanged();
+        showOnlineCount();
+    });
 }
 
 // --- Start-up and shutdown ---
@@ -455,6 +481,9 @@ std::string TQuillonForm::catalogFolderBytes() const {
 
 void TQuillonForm::showCatalogCount() {
     setStatusText(0, QString::number(m_catalog.volumeCount()) + QStringLiteral(" Catalogs"));
+    // Called after every change of the volumes: their online state is looked at again with them.
+    m_online->recheck();
+    showOnlineCount();
 }
 
 void TQuillonForm::refillShownContents() {

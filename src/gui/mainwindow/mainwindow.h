@@ -33,6 +33,7 @@ class ItemListView;
 class MainToolBars;
 class MessageBoxes;
 class MountTable;
+class OnlineStatus;
 class QuillonActions;
 class SearchController;
 class SearchPane;
@@ -81,10 +82,9 @@ public:
 
     // The new catalog dialog's mount table (not owned) and CD door, so tests can present a CD; null and empty
     // give the system's.
-    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor) {
-        m_mounts = mounts;
-        m_openCDDoor = std::move(openCDDoor);
-    }
+    // The same mount table tells which volumes are online.
+    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor);
+    OnlineStatus* onlineStatus() const { return m_online; }
 
     // Selects the node in the tree and shows it, as the operations that pick a node by program do.
     void selectNode(const CatalogNode* node);
@@ -135,6 +135,13 @@ public:
     void SetCatDirClick();
     // Brings the tree up to date with what other programs changed in the catalog folder.
     void SyncCatalogFolder();
+    // The real file or folder of the selected row of the list on show, when its volume is online.
+    void OpenItemExecute();
+    void OpenFolderExecute();
+    void CopyPathExecute();
+    void RowContextPopup(const QPoint& globalPos);
+    // Scans the selected node's volume again and shows what changed.
+    void UpdateVolumeExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -174,6 +181,12 @@ private:
     bool renameVolume(CatalogNode* volume, const QString& name);
     void SearchViewKeyDown();
 
+    // The file-system path of the selected row (its folder's with containing); nothing, after telling the
+    // user which disk to insert, when its volume is offline, and nothing without a row.
+    std::optional<QString> selectedRowPath(bool containing);
+    void showOnlineCount();
+    void saveChangeList(const std::string& text);
+
     std::unique_ptr<MessageBoxes> m_ownBoxes;
     FormServices m_services;
     quillon::Catalog m_catalog;  // qualified: the tree control below is named Catalog
@@ -205,6 +218,8 @@ private:
     ItemListView* ListView = nullptr;
     ItemListView* SearchView = nullptr;
     std::array<QLabel*, 2> StatusBar1{};
+    QLabel* m_onlinePanel = nullptr;
+    OnlineStatus* m_online = nullptr;
 };
 
 }  // namespace quillon

@@ -31,6 +31,12 @@ QuillonActions::QuillonActions(QWidget* window)
     Properties1->setShortcuts(
         {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
     Preferences1 = make(QStringLiteral("&Preferences"), this);
+    UpdateVolume = make(QStringLiteral("&Update Volume"), this);
+    UpdateVolume->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    // On a row of the contents list or the search results, when the row's volume is online.
+    OpenItem = make(QStringLiteral("&Open"), this);
+    OpenFolder = make(QStringLiteral("Open Containing &Folder"), this);
+    CopyPath = make(QStringLiteral("&Copy Path"), this);
 
     StandartButtons1 = make(QStringLiteral("&Standard Buttons"), this);
     PathBar1 = make(QStringLiteral("&Path Bar"), this);
@@ -74,14 +80,20 @@ QuillonActions::QuillonActions(QWidget* window)
     CatalogPopup->setObjectName(QStringLiteral("CatalogPopup"));
     CatalogPopup->addAction(Rename1);
     CatalogPopup->addAction(Delete1);
+    CatalogPopup->addAction(UpdateVolume);
     CatalogPopup->addSeparator();
     CatalogPopup->addAction(Properties1);
+    RowPopup = new QMenu(window);
+    RowPopup->setObjectName(QStringLiteral("RowPopup"));
+    RowPopup->addAction(OpenItem);
+    RowPopup->addAction(OpenFolder);
+    RowPopup->addAction(CopyPath);
     AdjustColumns1 = new QMenu(QStringLiteral("&Columns"), window);
     AdjustColumns1->addAction(AdjustCols);
     AdjustColumns1->addAction(AutoAdjust1);
 
-    window->addActions(
-        {CreateNew, SaveSR, Repaint, Quit, AdjustCols, Rename1, Delete1, Properties1, HelpContents});
+    window->addActions({CreateNew, SaveSR, Repaint, Quit, AdjustCols, Rename1, Delete1, Properties1,
+                        UpdateVolume, HelpContents});
 }
 
 QAction* QuillonActions::make(const QString& text, QObject* parent) {
@@ -104,6 +116,7 @@ void QuillonActions::buildMainMenu(QMenuBar* bar) {
     edit->addAction(Rename1);
     edit->addAction(Delete1);
     edit->addAction(Properties1);
+    edit->addAction(UpdateVolume);
     edit->addSeparator();
     edit->addAction(Preferences1);
 

@@ -39,6 +39,11 @@ public:
     QAction* Delete1;
     QAction* Properties1;  // the Volume Properties dialog of the selected volume
     QAction* Preferences1;
+    QAction* UpdateVolume;  // scans the selected node's volume again from its disk
+    // The rows of the lists
+    QAction* OpenItem;
+    QAction* OpenFolder;
+    QAction* CopyPath;
     // View
     QAction* StandartButtons1;
     QAction* PathBar1;
@@ -63,6 +68,7 @@ public:
     QMenu* BackMenu;
     QMenu* ForwMenu;
     QMenu* CatalogPopup;  // the catalog tree's context menu on a volume
+    QMenu* RowPopup;      // the context menu of a row of the contents list or the search results
 
 private:
     QAction* make(const QString& text, QObject* parent);

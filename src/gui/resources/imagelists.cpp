@@ -1,5 +1,8 @@
 #include "gui/resources/imagelists.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "gui/resources/icons.h"
 
 namespace quillon {
@@ -11,6 +14,23 @@ QIcon catalogImage(int index) {
             icon.addPixmap(catalogPixmap(int(CatalogImage::OpenFolder), size), QIcon::Selected);
     }
     return icon;
+}
+
+QIcon withOnlineMark(const QIcon& image) {
+    QIcon marked;
+    for (const int size : {kSmallIconSize, kLargeIconSize}) {
+        QPixmap pixmap = image.pixmap(size, size);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int mark = std::max(6, size / 2);
+        const QRectF disc(size - mark + 0.5, size - mark + 0.5, mark - 1.0, mark - 1.0);
+        painter.setPen(QPen(QColor(255, 255, 255), std::max(1.0, size / 16.0)));
+        painter.setBrush(QColor(0x2e, 0xa0, 0x43));
+        painter.drawEllipse(disc);
+        painter.end();
+        marked.addPixmap(pixmap);
+    }
+    return marked;
 }
 
 QIcon toolImage(ToolImage image) {

@@ -9,6 +9,10 @@ namespace quillon {
 // draws a selected folder open without asking the model.
 QIcon catalogImage(int index);
 
+// The image with the online mark in its lower right corner: a green disc with a light rim, which reads on
+// light and dark backgrounds alike.
+QIcon withOnlineMark(const QIcon& image);
+
 enum class ToolImage { Back, Forward, Up, Search, Folders, Views };
 QIcon toolImage(ToolImage image);
 

@@ -1,0 +1,195 @@
+#include "core/online/volumeupdater.h"
+
+#include <unordered_map>
+
+#include "core/catalog/catalogchanges.h"
+#include "core/catalog/catalogfile.h"
+#include "core/catalog/volumefiles.h"
+#include "core/catalog/writertemporaries.h"
+#include "core/cataloging/volumeidentifier.h"
+#include "core/online/onlinevolumes.h"
+#include "core/volumedata/volumedatafiles.h"
+
+namespace quillon {
+
+namespace {
+
+struct KeptMedia {
+    FileDetail detail;
+    const TMediaInfo* media = nullptr;
+};
+
+// The media info of every MP3 file of the volume whose exact size and time are known, by its path below the
+// source ("A/b.mp3").
+void collectMedia(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
+                  std::unordered_map<std::string, KeptMedia>& out) {
+    const std::size_t length = path.size();
+    const auto& files = node.data().Files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t ordinal = node.firstFileOrdinal() + i;
+        if (!files[i].MediaInfo || ordinal >= details.size() ||
+            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
+            continue;
+        path.append(files[i].Name());
+        out.emplace(path, KeptMedia{details[ordinal], files[i].MediaInfo});
+        path.resize(length);
+    }
+    for (const auto& child : node.children()) {
+        path.append(child->text()).append("/");
+        collectMedia(*child, path, details, out);
+        path.resize(length);
+    }
+}
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+VolumeUpdater::VolumeUpdater(Catalog& catalog, ScanObserver& observer, MediaReader readMedia)
+    : m_catalog(catalog), m_observer(observer), m_readMedia(std::move(readMedia)) {}
+
+UpdateResult VolumeUpdater::run(const UpdateRequest& request) {
+    UpdateResult busy;
+    busy.outcome = UpdateOutcome::Busy;
+    if (m_running) return busy;
+    m_running = true;
+    m_cancel.store(false, std::memory_order_relaxed);
+    UpdateResult result = update(request);
+    m_running = false;
+    return result;
+}
+
+UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
+    UpdateResult result;
+    CatalogNode* old = request.volume;
+    result.volume = old;
+    const VolumeData oldData = *old->volumeData();
+    const std::string name = old->text();
+    const auto fail = [&](UpdateOutcome outcome, std::string message) {
+        if (!message.empty()) m_observer.error(message);
+        result.outcome = outcome;
+        result.message = std::move(message);
+        return result;
+    };
+
+    const SystemMountTable system;
+    const MountTable& mounts = request.mounts ? *request.mounts : system;
+    const std::optional<std::string> where = OnlineVolumes(mounts).locate(oldData);
+    if (!where) return fail(UpdateOutcome::Offline, notOnlineText(name));
+
+    CatalogChanges changes(m_catalog);
+    const VolumeFiles files(changes, request.catalogFolder);
+    const std::string fileName = files.catalogFile(name);
+    if (fileName.empty()) return fail(UpdateOutcome::Failed, std::string(kCatalogFileMissingMessage));
+    const std::string path = request.catalogFolder + fileName;
+    const std::string dataPath = request.catalogFolder + volumeDataFileName(fileName);
+
+    // Media info is kept only by the exact size and time: without them every tag is read again.
+    const std::optional<std::vector<FileDetail>> oldDetails = readFileDetails(dataPath, *old);
+    std::unordered_map<std::string, KeptMedia> kept;
+    if (oldDetails) {
+        std::string walk;
+        collectMedia(*old, walk, *oldDetails, kept);
+    }
+    const std::string root = *where == "/" ? std::string() : *where;
+    const MediaReader reader = [&](const MediaFile& file) -> MediaText {
+        if (file.path.size() > root.size() + 1) {
+            const auto found = kept.find(file.path.substr(root.size() + 1));
+            if (found != kept.end() && found->second.detail == FileDetail{file.size, file.modifiedNs}) {
+                ++result.mediaKept;
+                return {std::string(found->second.media->Artist), std::string(found->second.media->Title)};
+            }
+        }
+        ++result.mediaRead;
+        return m_readMedia ? m_readMedia(file) : defaultMediaReader()(file);
+    };
+
+    VolumeIdentity identity;
+    if (oldData.identity) {
+        identity = *oldData.identity;
+    } else {
+        identity = VolumeIdentifier(mounts).identify(root.empty() ? std::string("/") : root);
+    }
+    if (const auto space = mounts.space(root.empty() ? std::string("/") : root))
+        identity.freeBytes = space->available;
+    identity.catalogedAtNs = nowNs();
+
+    m_observer.beginTreeUpdate();
+    const DateTime now = dosToDateTime(dateTimeToDos(currentDateTime()));
+    CatalogNode* fresh = m_catalog.addVolume(name, NewFolderData(now), std::make_unique<TextStore>());
+    const auto dropFresh = [&] {
+        m_catalog.remove(fresh);
+        m_observer.endTreeUpdate();
+    };
+    m_observer.phase(kPhaseScanning);
+    VolumeScanner scanner(reader, m_observer, m_cancel);
+    if (!scanner.ScanFolder(root, *fresh)) {
+        dropFresh();
+        result.outcome = UpdateOutcome::Cancelled;
+        return result;
+    }
+    const std::vector<FileDetail> details = scanner.takeFileDetails(*fresh);
+    result.comparison = compareVolumes(*old, oldDetails ? &*oldDetails : nullptr, *fresh,
+                                       details.empty() && scanner.fileCount() > 0 ? nullptr : &details);
+    if (result.comparison.changes.empty() && !result.comparison.otherDifferences) {
+        dropFresh();
+        result.outcome = UpdateOutcome::Unchanged;
+        return result;
+    }
+
+    m_observer.phase(kPhaseSaving);
+    const std::string label = oldData.label.value_or(std::string());
+    const std::string source = oldData.sourcePath.value_or(*where + "/");
+    CatalogWriter writer;
+    Status written = writer.CreateCatalogFile(path);
+    if (written) {
+        writer.WriteVolumeHeader(label, source, now);
+        writer.WriteVolumeTree(*fresh);
+        written = writer.finishRecords();
+    }
+    if (!written) {
+        dropFresh();
+        return fail(UpdateOutcome::Failed, written.message);
+    }
+    CatalogFolderLock lock(request.catalogFolder);
+    if (lock.acquire(request.lockWait) == CatalogFolderLock::State::Busy) {
+        writer.discard();
+        dropFresh();
+        return fail(UpdateOutcome::Failed, lock.busyMessage());
+    }
+    // Another program may have rewritten the file since it was loaded: its work is not overwritten.
+    const std::optional<CatalogBinding> current = CatalogBinding::ofFile(path);
+    if (!current || (oldData.bound && *current != oldData.binding)) {
+        writer.discard();
+        dropFresh();
+        return fail(UpdateOutcome::Failed,
+                    std::string(current ? kCatalogChangedMessage : kCatalogFileMissingMessage));
+    }
+    removeStaleTemporaries(request.catalogFolder);
+    written = writer.CloseCatalogFile();
+    if (!written) {
+        dropFresh();
+        return fail(UpdateOutcome::Failed, written.message);
+    }
+    VolumeData& data = *fresh->volumeData();
+    data.label = label;
+    data.sourcePath = source;
+    data.description = oldData.description;
+    (void)writeVolumeData(dataPath, path, *fresh, identity, details);
+    lock.release();
+
+    m_observer.phase(kPhaseSorting);
+    m_catalog.remove(old);
+    m_catalog.sort();
+    m_observer.endTreeUpdate();
+    m_observer.phase(kPhaseEnding);
+    result.outcome = UpdateOutcome::Updated;
+    result.volume = fresh;
+    return result;
+}
+
+}  // namespace quillon

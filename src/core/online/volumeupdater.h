@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogfolderlock.h"
+#include "core/cataloging/mounttable.h"
+#include "core/cataloging/scanobserver.h"
+#include "core/cataloging/volumescanner.h"
+#include "core/online/volumechanges.h"
+
+namespace quillon {
+
+inline constexpr std::string_view kCatalogChangedMessage =
+    "The catalog file of the volume was changed by another program. Load the catalogs again first.";
+
+struct UpdateRequest {
+    CatalogNode* volume = nullptr;
+    std::string catalogFolder;  // ends with "/"
+    std::chrono::milliseconds lockWait = CatalogFolderLock::kWriterWait;
+    // Where the volume's disk is looked for; the system's when null.
+    const MountTable* mounts = nullptr;
+};
+
+enum class UpdateOutcome {
+    Updated,    // written; the volume replaced by its new tree (result.volume)
+    Unchanged,  // nothing differs: nothing written, the volume kept
+    Offline,    // the volume's disk is not on hand (message set)
+    Cancelled,  // nothing written, the volume kept
+    Failed,  // the files could not be written, or another program changed them (message set); the volume kept
+    Busy,    // a run was already going on
+};
+
+struct UpdateResult {
+    UpdateOutcome outcome = UpdateOutcome::Failed;
+    std::string message;
+    VolumeComparison comparison;
+    CatalogNode* volume = nullptr;  // the volume after the run: the new one when updated, else the old one
+    int mediaRead = 0;              // MP3 files whose tags were read
+    int mediaKept = 0;              // MP3 files whose media info was kept, unchanged in size and time
+};
+
+// Brings a cataloged volume up to date with its disk: scans its source again where the disk is now, keeps
+// the media info of every MP3 file whose exact size and time are those of the volume data file (so its tags
+// are not read again), compares the two trees and, when anything differs, writes the catalog file and the
+// volume data file anew in the catalog folder, under its lock, each through a temporary file renamed into
+// place. The name, header label and source, description and disk identity stay; the cataloging time is that
+// of the update.
+//
+// A tag edited without changing the file's size or time is not seen: its old media info stays.
+class VolumeUpdater final {
+public:
+    VolumeUpdater(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());
+    VolumeUpdater(const VolumeUpdater&) = delete;
+    VolumeUpdater& operator=(const VolumeUpdater&) = delete;
+
+    UpdateResult run(const UpdateRequest& request);
+
+    // Stops the scan at its next entry; the old catalog stays. Safe from another thread or from progress().
+    void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
+    bool isRunning() const { return m_running; }
+
+private:
+    UpdateResult update(const UpdateRequest& request);
+
+    Catalog& m_catalog;
+    ScanObserver& m_observer;
+    MediaReader m_readMedia;
+    std::atomic<bool> m_cancel{false};
+    bool m_running = false;
+};
+
+}  // namespace quillon

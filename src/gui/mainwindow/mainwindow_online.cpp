@@ -1,0 +1,138 @@
+// The window's handlers for volumes whose disk is on hand: opening the real files, copying their paths,
+// updating a volume from its disk.
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeView>
+#include <QUrl>
+
+#include "core/catalog/nodepath.h"
+#include "core/online/onlinevolumes.h"
+#include "core/online/volumeupdater.h"
+#include "core/text/codepage.h"
+#include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
+#include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/quillonactions.h"
+#include "gui/messages/messageboxes.h"
+#include "gui/online/onlinestatus.h"
+#include "gui/online/updateprogress.h"
+#include "gui/online/volumechangesdialog.h"
+#include "gui/search/searchcontroller.h"
+
+namespace quillon {
+
+void TQuillonForm::setDriveServices(const MountTable* mounts,
+                                    std::function<void(const std::string& root)> openCDDoor) {
+    m_mounts = mounts;
+    m_openCDDoor = std::move(openCDDoor);
+    m_online->setMountTable(mounts);
+    m_online->recheck();
+}
+
+void TQuillonForm::showOnlineCount() {
+    m_onlinePanel->setText(QString::number(m_online->onlineCount()) + QStringLiteral(" online"));
+}
+
+std::optional<QString> TQuillonForm::selectedRowPath(bool containing) {
+    const CatalogNode* folder = nullptr;
+    const TFileData* file = nullptr;
+    if (visibleList() == ListView) {
+        const ContentsRow* row = m_contents->rowAt(ListView->selectedRow());
+        if (!row) return std::nullopt;
+        folder = row->node ? row->node : selectedNode();
+        file = row->file;
+    } else {
+        const SearchRow* row = m_results->rowAt(SearchView->selectedRow());
+        if (!row) return std::nullopt;
+        folder = row->folder;
+        file = row->file;
+    }
+    if (!folder || folder->level() == 0) return std::nullopt;
+    const CatalogNode& volume = *folder->volume();
+    std::optional<std::string> where = m_online->folderOf(volume);
+    if (!where) {
+        // The disk may have come since the last look (a folder volume's source made again, say).
+        m_online->recheck();
+        where = m_online->folderOf(volume);
+    }
+    if (!where) {
+        m_services.boxes->information(this, activeCodePage().toUnicode(insertVolumeText(volume)));
+        return std::nullopt;
+    }
+    const QString path = QFile::decodeName(QByteArray::fromStdString(fileSystemPath(*where, *folder, file)));
+    return containing ? QFileInfo(path).absolutePath() : path;
+}
+
+void TQuillonForm::OpenItemExecute() {
+    if (const std::optional<QString> path = selectedRowPath(false))
+        m_services.openUrl(QUrl::fromLocalFile(*path));
+}
+
+void TQuillonForm::OpenFolderExecute() {
+    if (const std::optional<QString> path = selectedRowPath(true))
+        m_services.openUrl(QUrl::fromLocalFile(*path));
+}
+
+void TQuillonForm::CopyPathExecute() {
+    if (const std::optional<QString> path = selectedRowPath(false))
+        QGuiApplication::clipboard()->setText(*path);
+}
+
+void TQuillonForm::RowContextPopup(const QPoint& globalPos) {
+    m_actions->RowPopup->popup(globalPos);
+}
+
+void TQuillonForm::UpdateVolumeExecute() {
+    if (m_search->deferWhileSearching([this] { UpdateVolumeExecute(); })) return;
+    CatalogNode* node = selectedNode();
+    if (!node || node->level() == 0) return;
+    CatalogNode* volume = node->volume();
+    // The nodes of the volume are replaced: what was shown is found again by its path.
+    const std::string shownPath = GetNodePath(*node);
+    const QString name = activeCodePage().toUnicode(volume->text());
+
+    VolumeUpdater* running = nullptr;
+    UpdateProgress progress(*m_treeModel, Catalog, *m_services.boxes, this, [&running] {
+        if (running) running->cancel();
+    });
+    VolumeUpdater updater(m_catalog, progress);
+    running = &updater;
+    UpdateRequest request;
+    request.volume = volume;
+    request.catalogFolder = catalogFolderBytes();
+    request.mounts = m_mounts;
+    const UpdateResult result = updater.run(request);
+    running = nullptr;
+    if (result.outcome == UpdateOutcome::Updated) {
+        refillShownContents();
+        FillLookIn();
+        const CatalogNode* again = resolveNodePath(m_catalog, shownPath);
+        selectNode(again ? again : result.volume);
+        UpdateHistoryMenus();
+        showCatalogCount();
+    }
+    if (result.outcome != UpdateOutcome::Updated && result.outcome != UpdateOutcome::Unchanged) return;
+    VolumeChangesDialog dialog(
+        name, changeListText(result.comparison), [this](const std::string& text) { saveChangeList(text); },
+        this);
+    dialog.exec();
+}
+
+void TQuillonForm::saveChangeList(const std::string& text) {
+    const QString path = m_services.chooseSaveFile(
+        this, QStringLiteral("Save Changes"), QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        m_services.boxes->error(this, QStringLiteral("Cannot write file ") + path);
+    }
+}
+
+}  // namespace quillon
