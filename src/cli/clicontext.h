@@ -57,5 +57,6 @@ int runDelete(CliContext& context);
 int runDescribe(CliContext& context);
 int runSearch(CliContext& context);
 int runMatch(CliContext& context);
+int runDuplicates(CliContext& context);
 
 }  // namespace quillon::cli
