@@ -73,8 +73,10 @@ std::vector<DuplicateGroup> findDuplicates(
             from = to;
         }
     };
+    // Files of one XXH3-128 checksum are taken to be of one size: two contents of different sizes that hash
+    // alike are not to be expected in any collection.
     collect(
-        byChecksum, [](const Keyed& k) { return std::tuple(k.checksum, k.size); }, false);
+        byChecksum, [](const Keyed& k) { return k.checksum; }, false);
     collect(
         byNameSize, [](const Keyed& k) { return std::tuple(k.size, k.name); }, true);
 
