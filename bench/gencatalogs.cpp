@@ -1,5 +1,5 @@
 // Writes a folder of synthetic catalog files for benchmarks and demos.
-//   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N] [--data]
+//   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N] [--data] [--checksums]
 // The files, folders and a tenth of .mp3 files with media info are spread over the volumes; names have the
 // lengths of real music, photo and document collections. With --data every catalog file gets its volume data
 // file: an identity, a description and the exact size and time of every file.
@@ -79,7 +79,19 @@ int main(int argc, char** argv) {
     const int files = std::max(0, argValue(args, "--files", 1'000'000));
     const int folders = std::max(0, argValue(args, "--folders", 60'000));
     NameMaker names(std::uint32_t(argValue(args, "--seed", 1)));
-    const bool withData = std::find(args.begin(), args.end(), "--data") != args.end();
+    const bool withChecksums = std::find(args.begin(), args.end(), "--checksums") != args.end();
+    const bool withData = withChecksums || std::find(args.begin(), args.end(), "--data") != args.end();
+    // Content checksums: every tenth file a copy of an earlier one.
+    std::uint64_t contents = 0;
+    const auto checksumOf = [](std::uint64_t content) {
+        const auto mix = [](std::uint64_t x) {
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdULL;
+            x ^= x >> 33;
+            return x | 1;
+        };
+        return ContentChecksum{mix(content), mix(content + 0x9e3779b97f4a7c15ULL)};
+    };
     QDir().mkpath(QString::fromStdString(out));
 
     const DateTime base = encodeDateTime({1998, 1, 1});
@@ -123,13 +135,20 @@ int main(int argc, char** argv) {
             // The details in record order: each folder's files, then its sub-folders, as the writer wrote
             // them.
             std::vector<FileDetail> details;
+            std::vector<ContentChecksum> checksums;
             std::vector<const CatalogNode*> stack{volume};
             while (!stack.empty()) {
                 const CatalogNode* node = stack.back();
                 stack.pop_back();
-                for (const TFileData& file : node->data().Files)
+                for (const TFileData& file : node->data().Files) {
                     details.push_back({std::uint64_t(file.SizeKB) * 1024 - 100,
                                        std::int64_t(file.Date * 86400.0) * 1'000'000'000 + 123'456'789});
+                    if (withChecksums) {
+                        const bool copy = contents > 0 && names.pick(0, 9) == 0;
+                        checksums.push_back(
+                            checksumOf(copy ? std::uint64_t(names.pick(0, int(contents - 1))) : contents++));
+                    }
+                }
                 for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
                     stack.push_back(it->get());
             }
@@ -145,7 +164,9 @@ int main(int argc, char** argv) {
             volume->volumeData()->description =
                 "Shelf " + std::to_string(v % 12 + 1) + ", box " + std::to_string(v);
             const std::string data = out + volumeDataFileName(EncodeVolumeName(volumeName).fileName + ".qvl");
-            if (Status s = writeVolumeData(data, path, *volume, identity, details); !s) {
+            ExtraSections extra;
+            if (withChecksums) extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(checksums));
+            if (Status s = writeVolumeData(data, path, *volume, identity, details, extra); !s) {
                 std::cerr << s.message << '\n';
                 return 1;
             }

@@ -44,8 +44,18 @@ public:
         const auto now = std::chrono::steady_clock::now();
         if (now - m_lastShown < std::chrono::milliseconds(100)) return;
         m_lastShown = now;
-        std::cerr << '\r' << where.folders << " folders, " << where.files << " files  "
-                  << progressFolderText(where.folder) << "\x1b[K" << std::flush;
+        std::cerr << '\r';
+        if (where.bytesRead > 0) {
+            // While contents are read: how much and how fast.
+            const double seconds = std::chrono::duration<double>(now - m_started).count();
+            std::cerr << where.files << " files, " << where.bytesRead / 1'000'000 << " MB read, "
+                      << (seconds > 0 ? std::uint64_t(double(where.bytesRead) / seconds / 1e6) : 0)
+                      << " MB/s  ";
+        } else {
+            std::cerr << where.folders << " folders, " << where.files << " files  ";
+            m_started = now;
+        }
+        std::cerr << progressFolderText(where.folder) << "\x1b[K" << std::flush;
         m_lineShown = true;
     }
 
@@ -65,6 +75,7 @@ private:
     bool m_showProgress;
     bool m_lineShown = false;
     std::chrono::steady_clock::time_point m_lastShown{};
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
     std::string m_declined;
     VolumeCataloger* m_cataloger = nullptr;
 };
@@ -80,13 +91,14 @@ std::string absoluteFolder(const std::string& path) {
 
 int runCatalog(CliContext& context) {
     constexpr const char* kUsageText =
-        "usage: quillon-cli catalog SOURCE --name NAME [--label TEXT] [--replace] [--again]";
+        "usage: quillon-cli catalog SOURCE --name NAME [--label TEXT] [--replace] [--again] [--checksums]";
     std::string name;
     std::string label;
     const bool hasName = context.takeOption("--name", name);
     const bool hasLabel = context.takeOption("--label", label);
     const bool replace = context.takeFlag("--replace");
     const bool again = context.takeFlag("--again");
+    const bool checksums = context.takeFlag("--checksums");
     if (!context.checkNoUnknownOptions() || context.args().size() != 1 || !hasName) {
         return context.fail(kUsage, kUsageText);
     }
@@ -105,7 +117,9 @@ int runCatalog(CliContext& context) {
     VolumeCataloger cataloger(catalog, observer);
     observer.setCataloger(&cataloger);
     const auto previousHandler = std::signal(SIGINT, onInterrupt);
-    const CatalogResult result = cataloger.run({source, name, label, context.catalogFolder()});
+    CatalogRequest request{source, name, label, context.catalogFolder()};
+    request.checksums = checksums;
+    const CatalogResult result = cataloger.run(request);
     std::signal(SIGINT, previousHandler);
     observer.clearLine();
 

@@ -60,5 +60,6 @@ int runMatch(CliContext& context);
 int runOnline(CliContext& context);
 int runWhere(CliContext& context);
 int runUpdate(CliContext& context);
+int runDuplicates(CliContext& context);
 
 }  // namespace quillon::cli

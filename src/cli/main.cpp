@@ -20,9 +20,11 @@ constexpr const char* kUsageText =
     "                             label, source, disk identity, capacity, free space and description\n"
     "  ls [PATH] [--json]         the contents of a node (\"My Catalogs\", \"Disk1:\\\", \"Disk1:\\A\\B\")\n"
     "  media FILE...              the artist and title that cataloging would store for each file\n"
-    "  catalog SOURCE --name NAME [--label TEXT] [--replace] [--again]\n"
+    "  catalog SOURCE --name NAME [--label TEXT] [--replace] [--again] [--checksums]\n"
     "                             catalogs the folder SOURCE as the volume NAME; --replace answers Yes to\n"
-    "                             replacing a volume of the same name, --again to cataloging a folder again\n"
+    "                             replacing a volume of the same name, --again to cataloging a folder "
+    "again;\n"
+    "                             --checksums reads every file's content and keeps its checksum\n"
     "  rename OLD NEW [--replace] gives the volume OLD the name NEW; --replace answers Yes to replacing\n"
     "                             another volume of the same name\n"
     "  delete NAME [--force]      deletes the volume NAME; --force deletes it also when its catalog file\n"
@@ -41,6 +43,9 @@ constexpr const char* kUsageText =
     "                             folder added (+), removed (-) or changed in size or date (~), then the\n"
     "                             counts; an MP3 whose tag changed but whose size and date did not keeps\n"
     "                             its old artist and title\n"
+    "  duplicates [--json] [--min-size KB] [--by checksum|name-size]\n"
+    "                             groups of identical files across all volumes, most space wasted first;\n"
+    "                             volumes without checksums are grouped by name and size as probable\n"
     "Rows are printed one per line with tab-separated fields; names that hold a tab or a line break make\n"
     "such lines ambiguous: use --json for them. A folder whose name holds \"\\\" cannot be reached by a\n"
     "path string (ls PATH, search --in), where \"\\\" separates the names.\n";
@@ -51,9 +56,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"volumes", runVolumes}, {"ls", runLs},         {"media", runMedia},       {"catalog", runCatalog},
-    {"rename", runRename},   {"delete", runDelete}, {"describe", runDescribe}, {"search", runSearch},
-    {"match", runMatch},     {"online", runOnline}, {"where", runWhere},       {"update", runUpdate},
+    {"volumes", runVolumes},       {"ls", runLs},         {"media", runMedia},       {"catalog", runCatalog},
+    {"rename", runRename},         {"delete", runDelete}, {"describe", runDescribe}, {"search", runSearch},
+    {"match", runMatch},           {"online", runOnline}, {"where", runWhere},       {"update", runUpdate},
+    {"duplicates", runDuplicates},
 };
 
 }  // namespace

@@ -164,5 +164,23 @@ else
     echo "skipped: the loop disk checks need root, a loop device and an ext4 mount"
 fi
 
+# Duplicates: the same content under other names across volumes with checksums; a flipped byte is no copy.
+dup="$work/dup"
+mkdir -p "$dup/one/sub" "$dup/two"
+head -c 300000 /dev/urandom > "$dup/one/a.bin"
+cp "$dup/one/a.bin" "$dup/one/sub/b.bin"
+cp "$dup/one/a.bin" "$dup/two/c.bin"
+cp "$dup/one/a.bin" "$dup/two/flipped.bin"
+printf '\x00' | dd of="$dup/two/flipped.bin" bs=1 seek=1000 conv=notrunc status=none
+d() { "$cli" --catalogs "$dup/Catalogs" "$@"; }
+d catalog "$dup/one" --name One --checksums >/dev/null && d catalog "$dup/two" --name Two --checksums >/dev/null
+check "duplicates by checksum" $'300000 bytes, 3 copies, 600000 bytes wasted|\tOne:\\a.bin|\tOne:\\sub\\b.bin|\tTwo:\\c.bin' \
+    "$(d duplicates | paste -sd'|')"
+check "duplicates json" '{"size":300000,"copies":3,"waste":600000,"files":[{"volume":"One","path":"One:\\a.bin"},{"volume":"One","path":"One:\\sub\\b.bin"},{"volume":"Two","path":"Two:\\c.bin"}],"probable":false}' \
+    "$(d duplicates --json)"
+check "a minimum size above every file" "" "$(d duplicates --min-size 300)"
+d duplicates --by size >/dev/null 2>&1
+check "an unknown key is a usage error" "2" "$?"
+
 echo "cli: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

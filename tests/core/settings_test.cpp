@@ -504,6 +504,23 @@ TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder) {
               QStringList{QStringLiteral("quillon.ini")});
 }
 
+// The checksum option goes to a section of its own once turned on, and stays there when turned off.
+TEST_F(SettingsFile, TheChecksumOptionOnceTurnedOn) {
+    Settings s;
+    s.FirstStart = false;
+    ASSERT_TRUE(s.save(iniPath()));
+    const QByteArray plain = readIni();
+    s.RecordChecksums = true;
+    ASSERT_TRUE(s.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "[Cataloging]\nRecordChecksums=1\n");
+    Settings read;
+    ASSERT_TRUE(read.load(iniPath()));
+    EXPECT_TRUE(read.RecordChecksums);
+    read.RecordChecksums = false;
+    ASSERT_TRUE(read.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "[Cataloging]\nRecordChecksums=0\n");
+}
+
 TEST_F(SettingsFile, SavedValuesReadBack) {
     const Settings original = changedSettings();
     ASSERT_TRUE(original.save(iniPath()));

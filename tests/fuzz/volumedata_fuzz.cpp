@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/volumedata/checksumsection.h"
 #include "core/volumedata/filedetailssection.h"
 #include "core/volumedata/volumedatafile.h"
 #include "core/volumedata/volumesection.h"
@@ -28,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto details = FileDetailsSection::decode(section.payload);
             const auto count = FileDetailsSection::count(section.payload, section.length);
             if (details.has_value() != count.has_value() || (details && details->size() != *count))
+                std::abort();
+        } else if (section.type == std::uint32_t(SectionType::Checksums)) {
+            // What decodes encodes back to the payload's counted part.
+            if (const auto checksums = ChecksumSection::decode(section.payload);
+                checksums &&
+                ChecksumSection::encode(*checksums) !=
+                    section.payload.substr(
+                        0, ChecksumSection::kCountBytes + ChecksumSection::kEntryBytes * checksums->size()))
                 std::abort();
         }
     }

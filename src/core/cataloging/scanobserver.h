@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@ inline constexpr std::string_view kPhaseScanning = " Scaning...";
 inline constexpr std::string_view kPhaseSaving = " Saving...";
 inline constexpr std::string_view kPhaseSorting = " Sorting...";
 inline constexpr std::string_view kPhaseEnding = " Ending...";
+inline constexpr std::string_view kPhaseReadingContents = " Reading contents...";
 
 // Where the scan is. The views are valid only during the call: an observer that repaints later copies them.
 struct ScanProgress {
@@ -22,6 +24,7 @@ struct ScanProgress {
     std::string_view entry;   // the entry about to be recorded
     int folders = 0;
     int files = 0;
+    std::uint64_t bytesRead = 0;  // of files' contents, while their checksums are taken
 };
 
 // What a cataloging run tells the window that drives it, besides its questions (ReplaceVolume,

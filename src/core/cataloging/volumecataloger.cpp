@@ -8,6 +8,7 @@
 #include "core/catalog/volumefiles.h"
 #include "core/catalog/volumename.h"
 #include "core/catalog/writertemporaries.h"
+#include "core/cataloging/contenthasher.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/text/codepage.h"
 #include "core/volumedata/volumedatafiles.h"
@@ -50,6 +51,45 @@ VolumeIdentity VolumeCataloger::identifySource(const CatalogRequest& request, co
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     return identity;
+}
+
+std::optional<std::vector<ContentChecksum>> VolumeCataloger::checksumFiles(CatalogNode& volume,
+                                                                           const std::string& root) {
+    std::vector<ContentChecksum> checksums;
+    std::uint64_t bytes = 0;
+    std::string folder;
+    std::string_view entry;
+    int files = 0;
+    ContentHasher hasher(m_cancel, [&](std::uint64_t read) {
+        bytes += read;
+        m_observer.progress({folder, entry, 0, files, bytes});
+    });
+    // In the order the catalog file holds the records: each node's files, then its sub-folders.
+    std::vector<std::pair<const CatalogNode*, std::string>> stack{{&volume, root}};
+    while (!stack.empty()) {
+        auto [node, path] = std::move(stack.back());
+        stack.pop_back();
+        folder = path;
+        for (const TFileData& file : node->data().Files) {
+            entry = file.Name();
+            ++files;
+            m_observer.progress({folder, entry, 0, files, bytes});
+            std::optional<ContentChecksum> sum = hasher.hashFile(path + "/" + std::string(entry));
+            if (m_cancel.load(std::memory_order_relaxed)) return std::nullopt;
+            checksums.push_back(sum.value_or(ContentChecksum{}));
+        }
+        const auto& children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            // A folder kept at the deepest level is named by its path from there, with "\" between names.
+            std::string name = (*it)->text();
+            std::replace(name.begin(), name.end(), '\\', '/');
+            std::string childPath = path;
+            childPath += '/';
+            childPath += name;
+            stack.emplace_back(it->get(), std::move(childPath));
+        }
+    }
+    return checksums;
 }
 
 CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
@@ -96,6 +136,20 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
         return result;
     }
     m_observer.endTreeUpdate();
+
+    ExtraSections extra;
+    if (request.checksums) {
+        m_observer.phase(kPhaseReadingContents);
+        const std::optional<std::vector<ContentChecksum>> checksums = checksumFiles(*volume, root);
+        if (!checksums) {
+            m_observer.beginTreeUpdate();
+            m_catalog.remove(volume);
+            m_observer.endTreeUpdate();
+            result.outcome = CatalogOutcome::Cancelled;
+            return result;
+        }
+        extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
+    }
 
     const auto dropVolume = [&](CatalogOutcome outcome, const std::string& message) {
         m_observer.beginTreeUpdate();
@@ -154,7 +208,7 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     data.label = request.label;
     data.sourcePath = source;
     (void)writeVolumeData(request.catalogFolder + volumeDataFileName(encoded.fileName + ".qvl"), path,
-                          *volume, identity, scanner.takeFileDetails(*volume));
+                          *volume, identity, scanner.takeFileDetails(*volume), extra);
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/cataloging/mounttable.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumescanner.h"
+#include "core/volumedata/checksumsection.h"
 #include "core/volumedata/volumeidentity.h"
 
 namespace quillon {
@@ -24,6 +26,8 @@ struct CatalogRequest {
     std::chrono::milliseconds lockWait = CatalogFolderLock::kWriterWait;
     // Where the identity of the source's disk is learned for its volume data file; the system's when null.
     const MountTable* mounts = nullptr;
+    // Reads every file's content after the scan and keeps its checksum in the volume data file.
+    bool checksums = false;
 };
 
 enum class CatalogOutcome {
@@ -81,6 +85,8 @@ public:
 private:
     CatalogResult catalogVolume(const CatalogRequest& request);
     static VolumeIdentity identifySource(const CatalogRequest& request, const std::string& root);
+    // The content checksum of every file below volume in record order; nothing when cancelled.
+    std::optional<std::vector<ContentChecksum>> checksumFiles(CatalogNode& volume, const std::string& root);
 
     Catalog& m_catalog;
     ScanObserver& m_observer;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kGeneral = "General";
 constexpr std::string_view kView = "View";
+constexpr std::string_view kCataloging = "Cataloging";
 
 // File-system paths are bytes in the file, converted the way Qt converts file names.
 QString pathFromBytes(const std::string& bytes) {
@@ -42,6 +43,7 @@ bool Settings::load(const QString& path) {
     StdBar = ini.readBool(kView, "StdBar", defaults.StdBar);
     PathBar = ini.readBool(kView, "PathBar", defaults.PathBar);
     AutoAdjust = ini.readBool(kView, "AutoAdjust", defaults.AutoAdjust);
+    RecordChecksums = ini.readBool(kCataloging, "RecordChecksums", defaults.RecordChecksums);
     return read;
 }
 
@@ -61,6 +63,9 @@ bool Settings::save(const QString& path) const {
     allWritten &= ini.writeBool(kView, "StdBar", StdBar);
     allWritten &= ini.writeBool(kView, "PathBar", PathBar);
     allWritten &= ini.writeBool(kView, "AutoAdjust", AutoAdjust);
+    // Only once it was turned on: a file of a user who never did stays as older versions wrote it.
+    if (RecordChecksums || ini.value(kCataloging, "RecordChecksums"))
+        allWritten &= ini.writeBool(kCataloging, "RecordChecksums", RecordChecksums);
 
     return ini.save(path) && allWritten;
 }

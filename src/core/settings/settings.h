@@ -30,6 +30,9 @@ public:
     bool PathBar = true;                           // path bar shown
     bool AutoAdjust = true;                        // resize the contents columns after every fill
 
+    // [Cataloging]
+    bool RecordChecksums = false;  // read every file's content and keep its checksum in the volume data file
+
     // Replaces every value with the file's, or with its default where the file, the section or the key is
     // missing or the value is not a number; a view style outside 0 to 3 is taken as details. True when the
     // file was read.

@@ -62,7 +62,8 @@ void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::opt
 }
 
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
-                       const VolumeIdentity& identity, const std::vector<FileDetail>& details) {
+                       const VolumeIdentity& identity, const std::vector<FileDetail>& details,
+                       const ExtraSections& extra) {
     VolumeData& data = *volume.volumeData();
     data.bound = false;
     data.identity.reset();
@@ -78,6 +79,7 @@ Status writeVolumeData(const std::string& dataPath, const std::string& catalogPa
         file.put(SectionType::Volume, VolumeSection::encode(identity));
         if (!data.description.empty()) file.put(SectionType::Description, data.description);
         if (detailed) file.put(SectionType::FileDetails, FileDetailsSection::encode(details));
+        for (const auto& [type, payload] : extra) file.put(type, payload);
         status = file.write(dataPath);
     }
     if (!status) {
@@ -122,6 +124,19 @@ std::optional<std::vector<FileDetail>> readFileDetails(const std::string& dataPa
     std::optional<std::vector<FileDetail>> details = FileDetailsSection::decode(section->payload);
     if (!details || details->size() != *data.fileDetailCount) return std::nullopt;
     return details;
+}
+
+std::optional<std::vector<ContentChecksum>> readChecksums(const std::string& dataPath,
+                                                          const CatalogNode& volume) {
+    const VolumeData& data = *volume.volumeData();
+    if (!data.bound) return std::nullopt;
+    const std::optional<VolumeDataFile> file = VolumeDataFile::read(dataPath);
+    if (!file || file->binding != data.binding) return std::nullopt;
+    const VolumeDataFile::Section* section = file->find(SectionType::Checksums);
+    if (!section) return std::nullopt;
+    std::optional<std::vector<ContentChecksum>> checksums = ChecksumSection::decode(section->payload);
+    if (!checksums || checksums->size() != std::size_t(countSubtree(volume).files)) return std::nullopt;
+    return checksums;
 }
 
 }  // namespace quillon

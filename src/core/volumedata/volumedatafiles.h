@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/status.h"
 #include "core/volumedata/catalogbinding.h"
+#include "core/volumedata/checksumsection.h"
 #include "core/volumedata/filedetail.h"
 #include "core/volumedata/volumedatafile.h"
 #include "core/volumedata/volumeidentity.h"
@@ -34,11 +36,16 @@ std::optional<VolumeDataFile> readVolumeDataForLoad(const std::string& dataPath)
 void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::optional<VolumeDataFile>& file,
                     const CatalogBinding& readBinding);
 
+// Sections of a volume data file besides identity, description and file details, by type.
+using ExtraSections = std::vector<std::pair<SectionType, std::string>>;
+
 // Writes the volume data file of a volume whose catalog file has just been written at catalogPath: its
-// identity and the details of its files in record order (ignored unless there is one per file record).
-// On failure no file of that name is left behind and the volume stays a plain catalog.
+// identity and the details of its files in record order (ignored unless there is one per file record), and
+// the extra sections given. On failure no file of that name is left behind and the volume stays a plain
+// catalog.
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
-                       const VolumeIdentity& identity, const std::vector<FileDetail>& details);
+                       const VolumeIdentity& identity, const std::vector<FileDetail>& details,
+                       const ExtraSections& extra = {});
 
 // Sets the volume's description and rewrites its volume data file with it, keeping every other section as it
 // was, those of later versions included. A data file that is missing or no longer bound to the catalog file
@@ -50,5 +57,10 @@ Status saveDescription(const std::string& dataPath, const std::string& catalogPa
 // from its volume data file; nothing when the file no longer matches the volume as loaded.
 std::optional<std::vector<FileDetail>> readFileDetails(const std::string& dataPath,
                                                        const CatalogNode& volume);
+
+// The content checksum of every file record of the volume, in record order, from its volume data file;
+// nothing when it has none or no longer matches the volume as loaded.
+std::optional<std::vector<ContentChecksum>> readChecksums(const std::string& dataPath,
+                                                          const CatalogNode& volume);
 
 }  // namespace quillon

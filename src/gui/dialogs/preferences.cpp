@@ -32,9 +32,15 @@ TPreferences::TPreferences(bool autoOpen, bool askForLast, QWidget* parent) : QD
     m_askForLast->setObjectName(QStringLiteral("AskForLast"));
     m_askForLast->setChecked(askForLast);
 
+    m_recordChecksums = new QCheckBox(QStringLiteral("Record content checksums"), m_bevel1);
+    m_recordChecksums->setObjectName(QStringLiteral("RecordChecksums"));
+    m_recordChecksums->setToolTip(
+        QStringLiteral("Read every file when cataloging, to find duplicates and verify disks later"));
+
     auto* checks = new QVBoxLayout(m_bevel1);
     checks->addWidget(m_autoOpen);
     checks->addWidget(m_askForLast);
+    checks->addWidget(m_recordChecksums);
 
     m_okBut = new QPushButton(QStringLiteral("&OK"), this);
     m_okBut->setObjectName(QStringLiteral("OKBut"));
@@ -69,7 +75,21 @@ bool TPreferences::execute(QWidget* parent, bool& autoOpen, bool& askForLast) {
 }
 
 bool TPreferences::execute(QWidget* parent, Settings& settings) {
-    return execute(parent, settings.AutoOpen, settings.AskForLast);
+    TPreferences dialog(settings.AutoOpen, settings.AskForLast, parent);
+    dialog.setRecordChecksums(settings.RecordChecksums);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings.AutoOpen = dialog.autoOpen();
+    settings.AskForLast = dialog.askForLast();
+    settings.RecordChecksums = dialog.recordChecksums();
+    return true;
+}
+
+bool TPreferences::recordChecksums() const {
+    return m_recordChecksums->isChecked();
+}
+
+void TPreferences::setRecordChecksums(bool on) {
+    m_recordChecksums->setChecked(on);
 }
 
 bool TPreferences::autoOpen() const {

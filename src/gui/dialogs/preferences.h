@@ -24,12 +24,14 @@ public:
     // Shows the dialog modally over parent. On OK the check boxes' states are copied into autoOpen and
     // askForLast and true is returned; on Cancel or Escape both are left as they were.
     static bool execute(QWidget* parent, bool& autoOpen, bool& askForLast);
-    // The same on the AutoOpen and AskForLast of the program's settings.
+    // The same on the AutoOpen and AskForLast of the program's settings, and on its RecordChecksums.
     static bool execute(QWidget* parent, Settings& settings);
 
     // The check boxes' current states.
     bool autoOpen() const;
     bool askForLast() const;
+    bool recordChecksums() const;
+    void setRecordChecksums(bool on);
 
 public slots:
     void OKButClick();
@@ -39,6 +41,7 @@ private:
     QFrame* m_bevel1 = nullptr;
     QCheckBox* m_autoOpen = nullptr;
     QCheckBox* m_askForLast = nullptr;
+    QCheckBox* m_recordChecksums = nullptr;
     QPushButton* m_okBut = nullptr;
     QPushButton* m_cancelBut = nullptr;
 };

@@ -212,6 +212,7 @@ void TSelDirForm::OKButClick() {
     request.label = IsCDROM ? activeCodePage().fromUnicode(GetVolumeLabel()) : pathBytes(GetVolumeLabel());
     request.catalogFolder = pathBytes(m_settings.CatalogFolder);
     request.mounts = m_services.mounts ? m_services.mounts : m_ownMounts.get();
+    request.checksums = m_settings.RecordChecksums;
 
     m_scanning = true;
     m_scanStarted = false;
