@@ -69,8 +69,9 @@ const char* changeName(VolumeChange::Kind kind) {
 
 int runUpdate(CliContext& context) {
     const bool json = context.takeFlag("--json");
+    const bool checksums = context.takeFlag("--checksums");
     if (!context.checkNoUnknownOptions() || context.args().size() != 1)
-        return context.fail(kUsage, "usage: quillon-cli update NAME [--json]");
+        return context.fail(kUsage, "usage: quillon-cli update NAME [--json] [--checksums]");
     const std::string& name = context.args()[0];
     Catalog& catalog = context.loadCatalogs();
     CatalogNode* volume = nullptr;
@@ -87,6 +88,7 @@ int runUpdate(CliContext& context) {
     UpdateRequest request;
     request.volume = volume;
     request.catalogFolder = context.catalogFolder();
+    request.checksums = checksums;
     const UpdateResult result = updater.run(request);
     if (result.outcome != UpdateOutcome::Updated && result.outcome != UpdateOutcome::Unchanged)
         return kError;  // the message has been printed

@@ -13,6 +13,7 @@
 #include "core/cataloging/contenthasher.h"
 #include "core/cataloging/volumecataloger.h"
 #include "core/duplicates/duplicatefinder.h"
+#include "core/online/volumeupdater.h"
 #include "core/volumedata/volumedatafiles.h"
 
 using namespace quillon;
@@ -97,6 +98,45 @@ TEST(ContentChecksums, KeptPerRecordAndCancelledWithinALargeFile) {
     EXPECT_EQ(lastBytes, ContentHasher::kBlockSize);  // stopped after its first block
     EXPECT_FALSE(fs::exists(catalogs + "Big.qvl"));
     EXPECT_EQ(catalog.volumeCount(), 1u);
+}
+
+// An update keeps the checksums of files unchanged in size and time and reads the others.
+TEST(ContentChecksums, AnUpdateKeepsThoseOfUnchangedFiles) {
+    QTemporaryDir dir;
+    const std::string src = dir.path().toStdString() + "/src";
+    const std::string catalogs = dir.path().toStdString() + "/Catalogs/";
+    for (const char* name : {"/same.txt", "/sub/same.txt", "/grows.txt"}) writeFile(src + name, "content");
+    Catalog catalog;
+    Observer observer;
+    VolumeCataloger cataloger(catalog, observer);
+    CatalogRequest request{src, "Disk", "", catalogs};
+    request.checksums = true;
+    ASSERT_EQ(cataloger.run(request).outcome, CatalogOutcome::Cataloged);
+    writeFile(src + "/grows.txt", "content, longer");
+    writeFile(src + "/new.txt", "new");
+
+    Catalog loaded;
+    ReloadCatalogFolder(catalogs, loaded);
+    VolumeUpdater updater(loaded, observer);
+    UpdateRequest update;
+    update.volume = loaded.root().child(0);
+    update.catalogFolder = catalogs;
+    const UpdateResult result = updater.run(update);
+    ASSERT_EQ(result.outcome, UpdateOutcome::Updated);
+    EXPECT_EQ(result.checksumsKept, 2);
+    const auto checksums = readChecksums(catalogs + "Disk.qvx", *result.volume);
+    ASSERT_TRUE(checksums);
+    std::map<std::string, ContentChecksum> byName;
+    const CatalogNode& volume = *result.volume;
+    for (std::size_t i = 0; i < volume.data().Files.size(); ++i)
+        byName[std::string(volume.data().Files[i].Name())] = (*checksums)[volume.firstFileOrdinal() + i];
+    const auto sumOf = [](std::string_view text) {
+        const XXH128_hash_t h = XXH3_128bits(text.data(), text.size());
+        return ContentChecksum{h.low64, h.high64};
+    };
+    EXPECT_EQ(byName["same.txt"], sumOf("content"));
+    EXPECT_EQ(byName["grows.txt"], sumOf("content, longer"));
+    EXPECT_EQ(byName["new.txt"], sumOf("new"));
 }
 
 // Three volumes: two with checksums, one without. Files named by what they hold.

@@ -5,7 +5,11 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "core/catalog/catalog.h"
+#include "core/cataloging/scanobserver.h"
 
 namespace quillon {
 
@@ -51,6 +55,53 @@ std::optional<ContentChecksum> ContentHasher::hashFile(const std::string& path) 
     }
     ::close(fd);
     return result;
+}
+
+std::optional<std::vector<ContentChecksum>> checksumTree(const CatalogNode& volume, const std::string& root,
+                                                         const std::atomic<bool>& cancel,
+                                                         ScanObserver& observer, const KnownChecksum& known) {
+    std::vector<ContentChecksum> checksums;
+    std::uint64_t bytes = 0;
+    std::string folder;
+    std::string_view entry;
+    int files = 0;
+    ContentHasher hasher(cancel, [&](std::uint64_t read) {
+        bytes += read;
+        observer.progress({folder, entry, 0, files, bytes});
+    });
+    // Each node with its path below the root.
+    std::vector<std::pair<const CatalogNode*, std::string>> stack{{&volume, std::string()}};
+    while (!stack.empty()) {
+        auto [node, relative] = std::move(stack.back());
+        stack.pop_back();
+        folder = root + relative;
+        for (std::size_t i = 0; i < node->data().Files.size(); ++i) {
+            entry = node->data().Files[i].Name();
+            ++files;
+            std::string path = relative;
+            path += '/';
+            path += entry;
+            std::optional<ContentChecksum> sum;
+            if (known) sum = known(std::string_view(path).substr(1), node->firstFileOrdinal() + i);
+            if (!sum) {
+                observer.progress({folder, entry, 0, files, bytes});
+                sum = hasher.hashFile(root + path);
+                if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
+            }
+            checksums.push_back(sum.value_or(ContentChecksum{}));
+        }
+        const auto& children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            // A folder kept at the deepest level is named by its path from there, with "\" between names.
+            std::string name = (*it)->text();
+            std::replace(name.begin(), name.end(), '\\', '/');
+            std::string childPath = relative;
+            childPath += '/';
+            childPath += name;
+            stack.emplace_back(it->get(), std::move(childPath));
+        }
+    }
+    return checksums;
 }
 
 }  // namespace quillon

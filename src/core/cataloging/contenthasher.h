@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/volumedata/checksumsection.h"
 
@@ -35,5 +37,21 @@ private:
     const std::atomic<bool>& m_cancel;
     std::function<void(std::uint64_t)> m_bytesRead;
 };
+
+class CatalogNode;
+class ScanObserver;
+
+// A checksum already known for a file, by its path below the volume's root ("/" between names) and its
+// ordinal; none when the file is to be read.
+using KnownChecksum =
+    std::function<std::optional<ContentChecksum>(std::string_view relativePath, std::size_t ordinal)>;
+
+// The content checksum of every file below volume, in the order the catalog file holds the records (each
+// node's files, then its sub-folders), each read from root plus its path unless known gives it; all zero for
+// a file that cannot be read. The observer sees each file and the bytes read. Nothing when cancel was set.
+std::optional<std::vector<ContentChecksum>> checksumTree(const CatalogNode& volume, const std::string& root,
+                                                         const std::atomic<bool>& cancel,
+                                                         ScanObserver& observer,
+                                                         const KnownChecksum& known = {});
 
 }  // namespace quillon

@@ -53,45 +53,6 @@ VolumeIdentity VolumeCataloger::identifySource(const CatalogRequest& request, co
     return identity;
 }
 
-std::optional<std::vector<ContentChecksum>> VolumeCataloger::checksumFiles(CatalogNode& volume,
-                                                                           const std::string& root) {
-    std::vector<ContentChecksum> checksums;
-    std::uint64_t bytes = 0;
-    std::string folder;
-    std::string_view entry;
-    int files = 0;
-    ContentHasher hasher(m_cancel, [&](std::uint64_t read) {
-        bytes += read;
-        m_observer.progress({folder, entry, 0, files, bytes});
-    });
-    // In the order the catalog file holds the records: each node's files, then its sub-folders.
-    std::vector<std::pair<const CatalogNode*, std::string>> stack{{&volume, root}};
-    while (!stack.empty()) {
-        auto [node, path] = std::move(stack.back());
-        stack.pop_back();
-        folder = path;
-        for (const TFileData& file : node->data().Files) {
-            entry = file.Name();
-            ++files;
-            m_observer.progress({folder, entry, 0, files, bytes});
-            std::optional<ContentChecksum> sum = hasher.hashFile(path + "/" + std::string(entry));
-            if (m_cancel.load(std::memory_order_relaxed)) return std::nullopt;
-            checksums.push_back(sum.value_or(ContentChecksum{}));
-        }
-        const auto& children = node->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            // A folder kept at the deepest level is named by its path from there, with "\" between names.
-            std::string name = (*it)->text();
-            std::replace(name.begin(), name.end(), '\\', '/');
-            std::string childPath = path;
-            childPath += '/';
-            childPath += name;
-            stack.emplace_back(it->get(), std::move(childPath));
-        }
-    }
-    return checksums;
-}
-
 CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     CatalogResult result;
     const EncodedName encoded = EncodeVolumeName(request.volumeName);
@@ -140,7 +101,8 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     ExtraSections extra;
     if (request.checksums) {
         m_observer.phase(kPhaseReadingContents);
-        const std::optional<std::vector<ContentChecksum>> checksums = checksumFiles(*volume, root);
+        const std::optional<std::vector<ContentChecksum>> checksums =
+            checksumTree(*volume, root, m_cancel, m_observer);
         if (!checksums) {
             m_observer.beginTreeUpdate();
             m_catalog.remove(volume);

@@ -85,8 +85,6 @@ public:
 private:
     CatalogResult catalogVolume(const CatalogRequest& request);
     static VolumeIdentity identifySource(const CatalogRequest& request, const std::string& root);
-    // The content checksum of every file below volume in record order; nothing when cancelled.
-    std::optional<std::vector<ContentChecksum>> checksumFiles(CatalogNode& volume, const std::string& root);
 
     Catalog& m_catalog;
     ScanObserver& m_observer;

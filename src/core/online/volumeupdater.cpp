@@ -1,11 +1,14 @@
 #include "core/online/volumeupdater.h"
 
+#include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
 #include "core/catalog/catalogchanges.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumefiles.h"
 #include "core/catalog/writertemporaries.h"
+#include "core/cataloging/contenthasher.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/online/onlinevolumes.h"
 #include "core/volumedata/volumedatafiles.h"
@@ -37,6 +40,30 @@ void collectMedia(const CatalogNode& node, std::string& path, const std::vector<
     for (const auto& child : node.children()) {
         path.append(child->text()).append("/");
         collectMedia(*child, path, details, out);
+        path.resize(length);
+    }
+}
+
+// The checksum of every file of the old tree whose size and time are known, by its path below the root.
+void collectChecksums(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
+                      const std::vector<ContentChecksum>& checksums,
+                      std::unordered_map<std::string, std::pair<FileDetail, ContentChecksum>>& out) {
+    const std::size_t length = path.size();
+    const auto& files = node.data().Files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t ordinal = node.firstFileOrdinal() + i;
+        if (ordinal >= details.size() || ordinal >= checksums.size() || !checksums[ordinal].known() ||
+            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
+            continue;
+        path.append(files[i].Name());
+        out.emplace(path, std::pair(details[ordinal], checksums[ordinal]));
+        path.resize(length);
+    }
+    for (const auto& child : node.children()) {
+        std::string name = child->text();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        path.append(name).append("/");
+        collectChecksums(*child, path, details, checksums, out);
         path.resize(length);
     }
 }
@@ -95,6 +122,13 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         std::string walk;
         collectMedia(*old, walk, *oldDetails, kept);
     }
+    const std::optional<std::vector<ContentChecksum>> oldChecksums = readChecksums(dataPath, *old);
+    const bool withChecksums = request.checksums || oldChecksums.has_value();
+    std::unordered_map<std::string, std::pair<FileDetail, ContentChecksum>> keptChecksums;
+    if (oldDetails && oldChecksums) {
+        std::string walk;
+        collectChecksums(*old, walk, *oldDetails, *oldChecksums, keptChecksums);
+    }
     const std::string root = *where == "/" ? std::string() : *where;
     const MediaReader reader = [&](const MediaFile& file) -> MediaText {
         if (file.path.size() > root.size() + 1) {
@@ -135,10 +169,33 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     const std::vector<FileDetail> details = scanner.takeFileDetails(*fresh);
     result.comparison = compareVolumes(*old, oldDetails ? &*oldDetails : nullptr, *fresh,
                                        details.empty() && scanner.fileCount() > 0 ? nullptr : &details);
-    if (result.comparison.changes.empty() && !result.comparison.otherDifferences) {
+    // Checksums asked for where there were none are a change of their own.
+    if (result.comparison.changes.empty() && !result.comparison.otherDifferences &&
+        (!withChecksums || oldChecksums)) {
         dropFresh();
         result.outcome = UpdateOutcome::Unchanged;
         return result;
+    }
+
+    ExtraSections extra;
+    if (withChecksums) {
+        m_observer.phase(kPhaseReadingContents);
+        const auto checksums = checksumTree(
+            *fresh, root, m_cancel, m_observer,
+            [&](std::string_view relative, std::size_t ordinal) -> std::optional<ContentChecksum> {
+                const auto found = keptChecksums.find(std::string(relative));
+                if (found == keptChecksums.end() || ordinal >= details.size() ||
+                    !(found->second.first == details[ordinal]))
+                    return std::nullopt;
+                ++result.checksumsKept;
+                return found->second.second;
+            });
+        if (!checksums) {
+            dropFresh();
+            result.outcome = UpdateOutcome::Cancelled;
+            return result;
+        }
+        extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
     }
 
     m_observer.phase(kPhaseSaving);
@@ -179,7 +236,7 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     data.label = label;
     data.sourcePath = source;
     data.description = oldData.description;
-    (void)writeVolumeData(dataPath, path, *fresh, identity, details);
+    (void)writeVolumeData(dataPath, path, *fresh, identity, details, extra);
     lock.release();
 
     m_observer.phase(kPhaseSorting);

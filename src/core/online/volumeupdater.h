@@ -22,6 +22,8 @@ struct UpdateRequest {
     std::chrono::milliseconds lockWait = CatalogFolderLock::kWriterWait;
     // Where the volume's disk is looked for; the system's when null.
     const MountTable* mounts = nullptr;
+    // Keeps content checksums also when the volume had none; a volume that had them keeps them anyway.
+    bool checksums = false;
 };
 
 enum class UpdateOutcome {
@@ -40,6 +42,7 @@ struct UpdateResult {
     CatalogNode* volume = nullptr;  // the volume after the run: the new one when updated, else the old one
     int mediaRead = 0;              // MP3 files whose tags were read
     int mediaKept = 0;              // MP3 files whose media info was kept, unchanged in size and time
+    int checksumsKept = 0;          // files whose checksum was kept, unchanged in size and time
 };
 
 // Brings a cataloged volume up to date with its disk: scans its source again where the disk is now, keeps
@@ -49,7 +52,8 @@ struct UpdateResult {
 // place. The name, header label and source, description and disk identity stay; the cataloging time is that
 // of the update.
 //
-// A tag edited without changing the file's size or time is not seen: its old media info stays.
+// Content checksums are kept the same way: a file unchanged in size and time keeps its checksum, the others
+// are read. A tag edited without changing the file's size or time is not seen: its old media info stays.
 class VolumeUpdater final {
 public:
     VolumeUpdater(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());
