@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "core/lists/rowsort.h"
+#include "core/search/quicksearch.h"
 #include "core/search/searchrun.h"
 
 using namespace quillon;
@@ -73,8 +75,8 @@ void fill(Catalog& catalog, std::mt19937& random, const Script& s) {
     }
 }
 
-std::vector<SearchRow> byCriteria(const Catalog& catalog, std::string pattern) {
-    SearchCriteria criteria;
+std::vector<SearchRow> byCriteria(const Catalog& catalog, std::string pattern,
+                                  const NameIndex* index = nullptr, SearchCriteria criteria = {}) {
     criteria.useMask = SearchEngine::ChooseNameMode(pattern);
     criteria.pattern = pattern;
     SearchEngine engine(criteria);
@@ -83,7 +85,9 @@ std::vector<SearchRow> byCriteria(const Catalog& catalog, std::string pattern) {
     hooks.hits = [&rows](const std::vector<SearchRow>& batch) {
         rows.insert(rows.end(), batch.begin(), batch.end());
     };
-    SearchRun(engine, hooks).run(catalog, SearchScope::allVolumes());
+    SearchRun run(engine, hooks);
+    run.setIndex(index);
+    run.run(catalog, SearchScope::allVolumes());
     return rows;
 }
 
@@ -157,6 +161,78 @@ TEST(NameIndex, FindsWhatTheCriteriaFindInEveryScript) {
     }
 }
 
+TEST(NameIndex, SearchNowThroughTheIndexFindsWhatItsWalkFinds) {
+    for (const Script& s : scripts()) {
+        SCOPED_TRACE(s.label);
+        ScopedCodePage scoped(s.codePage);
+        std::mt19937 random(7);
+        Catalog catalog;
+        fill(catalog, random, s);
+        // Sizes and dates that the other criteria tell apart.
+        for (const auto& volume : catalog.root().children()) {
+            for (TFileData& file : volume->data().Files) {
+                file.SizeKB = std::int32_t(random() % 4);
+                file.Date = double(random() % 4);
+            }
+        }
+        const auto index = NameIndex::build(catalog);
+        SearchCriteria sized;
+        sized.sizeOn = true;
+        sized.sizeKB = 2;
+        SearchCriteria dated;
+        dated.dateOn = true;
+        dated.firstDate = 1;
+        dated.secondDate = 2;
+        const std::vector<SearchRow> all = byCriteria(catalog, "*");
+        std::vector<std::string> names;
+        for (const SearchRow& row : all) names.emplace_back(row.name());
+        for (int i = 0; i < 60; ++i) {
+            const std::string pattern = needle(random, s, names);
+            for (const SearchCriteria& criteria : {SearchCriteria{}, sized, dated}) {
+                try {
+                    EXPECT_TRUE(sameRows(byCriteria(catalog, pattern, index.get(), criteria),
+                                         byCriteria(catalog, pattern, nullptr, criteria)))
+                        << "pattern '" << pattern << "'";
+                } catch (const EMaskException&) {
+                }
+            }
+        }
+    }
+}
+
+TEST(NameIndex, SearchNowWalksTheVolumesReachedAfterTheTextChanged) {
+    ScopedCodePage scoped(std::make_shared<Utf8CodePage>());
+    Catalog catalog;
+    for (const char* name : {"V1", "V2"}) {
+        CatalogNode* volume = catalog.addVolume(name, NewFolderData(1), nullptr);
+        for (const char* file : {"garden.jpg", "roses.jpg"})
+            volume->data().Files.push_back(makeFileData(*volume->store(), file, 1, 1));
+    }
+    const auto index = NameIndex::build(catalog);
+    SearchCriteria criteria;
+    criteria.pattern = "garden";
+    criteria.useMask = false;
+    SearchEngine engine(criteria);
+    std::vector<std::string> found;
+    SearchHooks hooks;
+    hooks.progressInterval = std::chrono::milliseconds(0);
+    hooks.hits = [&found](const std::vector<SearchRow>& batch) {
+        for (const SearchRow& row : batch)
+            found.push_back(std::string(row.volumeName()) + std::string(row.name()));
+    };
+    // At the second volume's start the text is another.
+    hooks.progress = [&](const SearchStatus& status) {
+        if (status.volumes == volumesToSearchText(0)) {
+            criteria.pattern = "roses";
+            engine.setCriteria(criteria);
+        }
+    };
+    SearchRun run(engine, hooks);
+    run.setIndex(index.get());
+    run.run(catalog, SearchScope::allVolumes());
+    EXPECT_EQ(found, (std::vector<std::string>{"V1garden.jpg", "V2roses.jpg"}));
+}
+
 TEST(NameIndex, EmptyTextFindsNothingAndStopEndsTheScan) {
     ScopedCodePage scoped(std::make_shared<Utf8CodePage>());
     Catalog catalog;
@@ -173,6 +249,58 @@ TEST(NameIndex, EmptyTextFindsNothingAndStopEndsTheScan) {
     EXPECT_TRUE(index->find("GARD", rows));
     EXPECT_EQ(rows.size(), 300u);
     EXPECT_THROW(index->find("[*", rows), EMaskException);
+}
+
+}  // namespace
+
+namespace {
+
+// Each text typed after the one before: the results are those of a fresh pass and sort, and the runs that
+// only narrow the results before them are told.
+TEST(QuickSearch, TypingGivesTheResultsOfAFreshSearch) {
+    struct Step {
+        const char* text;
+        bool refined;
+    };
+    const Step steps[] = {
+        {"g", false},  {"ga", true},  {"gar", true}, {"GARD", true}, {"gard*", false}, {"garden", false},
+        {"ar", false}, {"ard", true}, {"", false},   {"é", false},   {"éa", false},    {"x", false},
+    };
+    for (const SortState& sort : {SortState{kNameColumn, 1}, SortState{kSizeColumn, -1}}) {
+        const Script s = scripts().front();
+        ScopedCodePage scoped(s.codePage);
+        std::mt19937 random(3);
+        Catalog catalog;
+        fill(catalog, random, s);
+        CatalogNode* volume = catalog.root().child(0);
+        for (const char* name : {"garden", "Gardens", "a garDEN.jpg", "éaé"})
+            volume->data().Files.push_back(makeFileData(*volume->store(), name, 1, 1));
+        // Names that hold none of the texts, so that each text's results are a small share of all names.
+        for (int i = 0; i < 30000; ++i)
+            volume->data().Files.push_back(makeFileData(*volume->store(), std::to_string(i), 1, 1));
+        std::shared_ptr<const NameIndex> index = NameIndex::build(catalog);
+        QuickSearch quick;
+        quick.setIndex(index);
+        std::vector<SearchRow> rows;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.text);
+            EXPECT_TRUE(quick.run(step.text, sort, rows));
+            EXPECT_EQ(quick.refined(), step.refined);
+            std::vector<SearchRow> fresh;
+            index->find(step.text, fresh);
+            sortRows(fresh, sort);
+            EXPECT_TRUE(sameRows(rows, fresh)) << rows.size() << " rows, " << fresh.size() << " expected";
+        }
+        // Another sort order starts afresh.
+        quick.run("ga", sort, rows);
+        EXPECT_TRUE(quick.run("gar", SortState{kModifiedColumn, 1}, rows));
+        EXPECT_FALSE(quick.refined());
+        std::atomic<bool> stop{true};
+        EXPECT_FALSE(quick.run("gard", SortState{kModifiedColumn, 1}, rows, &stop));
+        // A stopped run leaves the results before it to refine.
+        EXPECT_TRUE(quick.run("gard", SortState{kModifiedColumn, 1}, rows));
+        EXPECT_TRUE(quick.refined());
+    }
 }
 
 }  // namespace

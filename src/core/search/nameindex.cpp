@@ -76,6 +76,20 @@ std::size_t findFolded(const char* base, std::size_t pos, std::size_t end, std::
     return std::string_view::npos;
 }
 
+// The number of 0 bytes in [from, to).
+std::size_t countZeros(const char* from, const char* to) {
+    std::size_t count = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; from + 16 <= to; from += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        count += std::size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)))));
+    }
+#endif
+    for (; from < to; ++from) count += *from == '\0' ? 1 : 0;
+    return count;
+}
+
 }  // namespace
 
 std::unique_ptr<NameIndex> NameIndex::build(const Catalog& catalog, const CodePage& codePage,
@@ -226,9 +240,10 @@ void NameIndex::scanText(std::size_t firstSegment, std::size_t endSegment, std::
         endSegment < m_segments.size() ? m_segments[endSegment].start : m_arena.size() - kPadding;
     std::size_t pos = m_segments[firstSegment].start;
     std::size_t segment = firstSegment;
-    // The name that the cursor is in: its index in the segment and where it starts.
-    std::size_t name = 0;
-    std::size_t nameStart = m_segments[segment].start;
+    // A match in the arena is the contained-text test's answer unless the needle has a character that folds
+    // beyond a byte table (a UTF-8 needle that is not ASCII) or the byte that stands for a name's 0 byte.
+    const bool confirm =
+        (!m_singleByte && !plainAscii(folded)) || folded.find('\1') != std::string_view::npos;
     while (pos < end) {
         if (stop && stop->load(std::memory_order_relaxed)) {
             stopped = true;
@@ -241,24 +256,12 @@ void NameIndex::scanText(std::size_t firstSegment, std::size_t endSegment, std::
             pos = stretch;
             continue;
         }
-        while (segment + 1 < endSegment && m_segments[segment + 1].start <= hit) {
-            ++segment;
-            name = 0;
-            nameStart = m_segments[segment].start;
-        }
-        for (;;) {
-            const auto* zero = static_cast<const char*>(std::memchr(base + nameStart, '\0', end - nameStart));
-            const std::size_t nameEnd = std::size_t(zero - base);
-            if (nameEnd > hit) {
-                const Segment& s = m_segments[segment];
-                const std::string_view original = originalName(s, name);
-                if (plainAscii(original) || exact.foundIn(original)) out.push_back(rowOf(s, name));
-                pos = nameEnd + 1;
-                break;
-            }
-            ++name;
-            nameStart = nameEnd + 1;
-        }
+        while (segment + 1 < endSegment && m_segments[segment + 1].start <= hit) ++segment;
+        const Segment& s = m_segments[segment];
+        const std::size_t name = countZeros(base + s.start, base + hit);
+        const auto* zero = static_cast<const char*>(std::memchr(base + hit, '\0', end - hit));
+        if (!confirm || exact.foundIn(originalName(s, name))) out.push_back(rowOf(s, name));
+        pos = std::size_t(zero - base) + 1;
     }
 }
 

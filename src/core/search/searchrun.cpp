@@ -69,9 +69,43 @@ SearchOutcome SearchRun::run(const Catalog& catalog, const SearchScope& scope) {
     return outcome;
 }
 
+bool SearchRun::findCandidates() {
+    m_candidates.clear();
+    m_volumeCandidates.clear();
+    const SearchCriteria& criteria = m_engine.criteria();
+    if (!m_index || criteria.useMask || !NameIndex::canFind(criteria.pattern)) return false;
+    m_indexedPattern = criteria.pattern;
+    if (!m_index->findText(criteria.pattern, m_candidates, m_hooks.stop)) m_stopped = true;
+    for (std::size_t i = 0; i < m_candidates.size();) {
+        const CatalogNode* volume = m_candidates[i].volume();
+        std::size_t end = i + 1;
+        while (end < m_candidates.size() && m_candidates[end].volume() == volume) ++end;
+        m_volumeCandidates[volume] = {i, end};
+        i = end;
+    }
+    return true;
+}
+
+void SearchRun::searchCandidates(std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+        if (stopRequested()) {
+            m_stopped = true;
+            return;
+        }
+        const SearchRow& row = m_candidates[i];
+        m_place = row.file ? row.folder : row.folder->parent();
+        const bool hit = row.file ? m_engine.MatchFileEntry(*row.file)
+                                  : m_engine.MatchFolderEntry(row.folder->data().Date, row.folder->text());
+        if (hit) addHit(row);
+        tick();
+    }
+}
+
 void SearchRun::searchAllVolumes(const Catalog& catalog) {
     const std::size_t count = catalog.volumeCount();
     m_countingVolumes = true;
+    const bool indexed = findCandidates();
+    if (m_stopped) return;
     for (std::size_t i = 0; i < count; ++i) {
         if (stopRequested()) {
             m_stopped = true;
@@ -83,7 +117,15 @@ void SearchRun::searchAllVolumes(const Catalog& catalog) {
         if (i == 0 || std::chrono::steady_clock::now() - m_lastProgress >= m_hooks.progressInterval) {
             reportProgress();
         }
-        SearchNode(*catalog.root().child(i));
+        const CatalogNode& volume = *catalog.root().child(i);
+        const SearchCriteria& criteria = m_engine.criteria();
+        if (indexed && !criteria.useMask && criteria.pattern == m_indexedPattern) {
+            const auto found = m_volumeCandidates.find(&volume);
+            if (found != m_volumeCandidates.end())
+                searchCandidates(found->second.first, found->second.second);
+        } else {
+            SearchNode(volume);
+        }
         if (m_stopped) return;
     }
 }
