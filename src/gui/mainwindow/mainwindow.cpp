@@ -1,10 +1,12 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/resources/icons.h"
+#include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
@@ -80,12 +83,16 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     buildWorkArea();
     buildStatusBar();
     m_search = new SearchController(m_catalog, *m_searchPane, *m_results, m_sort, this);
+    m_quick = new QuickSearchController(m_catalog, *m_results, m_sort, this);
+    m_search->setIndexSource([this] { return m_quick->index(); });
     connectHandlers();
 
     FormCreate();
 }
 
 TQuillonForm::~TQuillonForm() {
+    // The quick search's worker reads the catalog, which goes before the controller does.
+    catalogChanging();
     FormDestroy();
     // The views go before the catalog their models point into; as children they would outlive it.
     std::unique_ptr<QWidget> views(takeCentralWidget());
@@ -197,6 +204,18 @@ void TQuillonForm::connectHandlers() {
     connect(m_searchPane->SearchNow, &QPushButton::clicked, this, &TQuillonForm::SearchNowClick);
     connect(m_searchPane->StopSearch, &QPushButton::clicked, this, &TQuillonForm::StopSearchClick);
     connect(m_search, &SearchController::statusChanged, this, &TQuillonForm::setStatusText);
+
+    connect(m_bars->QuickBox, &QLineEdit::textEdited, this, &TQuillonForm::QuickBoxEdited);
+    connect(m_bars->QuickBox, &QLineEdit::returnPressed, this, &TQuillonForm::QuickBoxReturn);
+    m_bars->QuickBox->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == m_bars->QuickBox && old && old != now && isAncestorOf(old)) m_lastFocus = old;
+    });
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(find);
+    connect(find, &QAction::triggered, this, &TQuillonForm::FindExecute);
+    connect(m_quick, &QuickSearchController::finished, this, &TQuillonForm::quickSearchFinished);
 }
 
 // --- Start-up and shutdown ---
@@ -215,6 +234,10 @@ void TQuillonForm::FormCreate() {
     if (!ReloadCatalogFolder()) return;
     if (m_catalog.volumeCount() > 0) m_searchPane->LookIn->setCurrentIndex(1);
     showCatalogCount();
+}
+
+void TQuillonForm::catalogChanging() {
+    m_quick->catalogChanging();
 }
 
 void TQuillonForm::FirstStartPrompt() {
@@ -249,12 +272,14 @@ void TQuillonForm::SaveSettings() {
 
 bool TQuillonForm::ReloadCatalogFolder() {
     std::vector<QString> errors;
+    catalogChanging();
     // The rows look into the volumes about to be freed, and the loading window repaints the list.
     m_contents->clear();
     m_treeModel->beginReload();
     const LoadResult result =
         TLoadForm::reload(geometry(), catalogFolderBytes(), m_catalog, m_lastLoad, errors);
     m_treeModel->endReload();
+    m_quick->buildIndex();
     // Shown once the tree model is whole again: a message box runs an event loop that may repaint the tree.
     for (const QString& error : errors) m_services.boxes->standardError(this, error);
 
@@ -490,9 +515,11 @@ void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
 }
 
 bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {
+    catalogChanging();
     VolumeFiles files(*m_treeModel, catalogFolderBytes());
     MessageBoxAsker asker(*m_services.boxes, this);
     const RenameResult result = files.renameVolume(volume, activeCodePage().fromUnicode(name), asker);
+    m_quick->buildIndex();
     if (result.replacedOther) {
         refillShownContents();
         showCatalogCount();
@@ -504,9 +531,11 @@ void TQuillonForm::Delete1Execute() {
     if (m_search->deferWhileSearching([this] { Delete1Execute(); })) return;
     CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
+    catalogChanging();
     VolumeFiles files(*m_treeModel, catalogFolderBytes());
     MessageBoxAsker asker(*m_services.boxes, this);
     const DeleteOutcome outcome = files.deleteVolume(node, asker).outcome;
+    m_quick->buildIndex();
     if (outcome != DeleteOutcome::Deleted && outcome != DeleteOutcome::NodeDeleted) return;
     // The rows shown may point into the removed volume; the click below refills only for another node.
     refillShownContents();
@@ -565,6 +594,7 @@ void TQuillonForm::CreateNewExecute() {
     const CatalogNode* before = selectedNode();
     // Node ids start at 1, so 0 finds nothing.
     const std::uint64_t beforeId = before ? before->id() : 0;
+    catalogChanging();
     TSelDirForm form(m_catalog, *m_treeModel, m_settings, {m_services.boxes, m_mounts, m_openCDDoor, {}},
                      Catalog, this);
     connect(&form, &TSelDirForm::volumeCataloged, this, [this](const CatalogNode* volume) {
@@ -574,6 +604,7 @@ void TQuillonForm::CreateNewExecute() {
         showCatalogCount();
     });
     form.exec();
+    m_quick->buildIndex();
     if (selectedNode()) return;
     const CatalogNode* again = m_catalog.findById(beforeId);
     Catalog->setCurrentIndex(again ? m_treeModel->indexOf(again) : m_treeModel->rootIndex());

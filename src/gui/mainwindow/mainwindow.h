@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@ class MainToolBars;
 class MessageBoxes;
 class MountTable;
 class QuillonActions;
+class QuickSearchController;
 class SearchController;
 class SearchPane;
 class SearchResultsModel;
@@ -63,6 +65,7 @@ public:
     SearchResultsModel* searchModel() const { return m_results; }
     SearchPane* searchPane() const { return m_searchPane; }
     SearchController* searchController() const { return m_search; }
+    QuickSearchController* quickSearch() const { return m_quick; }
     // The search controller's: whether a run is going on, how often it processes events.
     bool searching() const;
     void setSearchProgressInterval(std::chrono::milliseconds interval);
@@ -131,9 +134,16 @@ public:
     // A right click on the tree selects the node under the pointer and, for a volume, pops up its menu.
     void CatalogContextPopup(const QPoint& pos);
     void SetCatDirClick();
+    // The quick search box: each edit starts a run, Enter hands the text to the search pane, Esc clears the
+    // box and returns to the mode and the control the user was in; Ctrl+F goes to the box.
+    void QuickBoxEdited(const QString& text);
+    void QuickBoxReturn();
+    void QuickBoxEscape();
+    void FindExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -167,6 +177,9 @@ private:
     // Renames the volume's catalog file and the volume; false when refused, declined or failed.
     bool renameVolume(CatalogNode* volume, const QString& name);
     void SearchViewKeyDown();
+    void quickSearchFinished(const QString& text, int count, const QString& error);
+    // Ends the quick search's work and drops its index before volumes are added, removed or renamed.
+    void catalogChanging();
 
     std::unique_ptr<MessageBoxes> m_ownBoxes;
     FormServices m_services;
@@ -188,6 +201,16 @@ private:
     ContentsModel* m_contents = nullptr;
     SearchResultsModel* m_results = nullptr;
     SearchController* m_search = nullptr;
+    QuickSearchController* m_quick = nullptr;
+    // Where the user was when the quick search box took its first key: the mode buttons and the control.
+    struct QuickReturn {
+        bool active = false;
+        bool folders = false;
+        bool search = false;
+        QPointer<QWidget> focus;
+    } m_quickReturn;
+    // The control that had the focus before the quick search box took it.
+    QPointer<QWidget> m_lastFocus;
 
     std::unique_ptr<MainToolBars> m_bars;
     QSplitter* Splitter1 = nullptr;
