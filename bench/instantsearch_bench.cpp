@@ -69,7 +69,9 @@ struct Timing {
 };
 
 // The quick search of one text: index pass and sort, against grep over the names file.
-Timing timeKey(const NameIndex& index, const std::string& text, const std::string& namesPath, int runs) {
+// grepText: grep's regular expression of the same names (the text itself when it has no mask characters).
+Timing timeKey(const NameIndex& index, const std::string& text, const std::string& namesPath, int runs,
+               const std::string& grepText = {}) {
     std::vector<double> ms, grepMs;
     Timing t;
     std::vector<SearchRow> rows;
@@ -80,7 +82,8 @@ Timing timeKey(const NameIndex& index, const std::string& text, const std::strin
         sortRows(rows, SortState{kNameColumn, 1});
         ms.push_back(msSince(start));
         const auto grepStart = Clock::now();
-        t.grepCount = runCommand("LC_ALL=C grep -ci '" + text + "' '" + namesPath + "' | cat");
+        t.grepCount = runCommand("LC_ALL=C grep -ci '" + (grepText.empty() ? text : grepText) + "' '" +
+                                 namesPath + "' | cat");
         grepMs.push_back(msSince(grepStart));
     }
     t.ms = median(ms);
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
               << median(coldMs) / typedGrep << '\n';
     std::cout << std::left << std::setw(28) << "text (index pass + sort)" << '\n';
     printRow("no match \"qxzqj\"", timeKey(*index, "qxzqj", namesPath, runs));
-    printRow("mask \"*garden*.jpg\"", timeKey(*index, "*garden*.jpg", namesPath, runs));
+    printRow("mask \"*garden*.jpg\"", timeKey(*index, "*garden*.jpg", namesPath, runs, "garden.*\\.jpg$"));
 
     // Search Now with a contained text: the walk of the criteria, and its name test through the index.
     std::vector<double> walkMs, indexMs, grepMs;

@@ -1,5 +1,7 @@
 #include "core/search/quicksearch.h"
 
+#include <thread>
+
 #include "core/search/containedtext.h"
 
 namespace quillon {
@@ -20,6 +22,8 @@ bool isAscii(std::string_view text) {
 // Rows tested between two looks at the stop flag.
 constexpr std::size_t kRowsPerStopCheck = 4096;
 constexpr std::size_t kRefineShare = 8;
+// Rows that make the narrowing worth a second thread.
+constexpr std::size_t kRowsPerThread = 65536;
 
 }  // namespace
 
@@ -53,11 +57,22 @@ bool QuickSearch::run(std::string_view text, const SortState& sort, std::vector<
     if (refines(text, sort)) {
         m_refined = true;
         const ContainedText contained(text, *m_codePage);
-        rows.reserve(m_last.size());
-        for (std::size_t i = 0; i < m_last.size(); ++i) {
-            if (stop && i % kRowsPerStopCheck == 0 && stop->load(std::memory_order_relaxed)) return false;
-            if (contained.foundIn(m_last[i].name())) rows.push_back(m_last[i]);
-        }
+        // Each row's name is read from wherever it is in memory: two halves on two threads wait for memory
+        // side by side.
+        auto narrow = [&](std::size_t from, std::size_t to, std::vector<SearchRow>& out) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (stop && i % kRowsPerStopCheck == 0 && stop->load(std::memory_order_relaxed)) return;
+                if (contained.foundIn(m_last[i].name())) out.push_back(m_last[i]);
+            }
+        };
+        const std::size_t half = m_last.size() >= kRowsPerThread ? m_last.size() / 2 : m_last.size();
+        std::vector<SearchRow> second;
+        std::thread helper;
+        if (half < m_last.size()) helper = std::thread([&] { narrow(half, m_last.size(), second); });
+        narrow(0, half, rows);
+        if (helper.joinable()) helper.join();
+        rows.insert(rows.end(), second.begin(), second.end());
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
     } else {
         if (!m_index->find(text, rows, stop)) return false;
         if (stop && stop->load(std::memory_order_relaxed)) return false;

@@ -94,8 +94,13 @@ void SearchRun::searchCandidates(std::size_t first, std::size_t end) {
         }
         const SearchRow& row = m_candidates[i];
         m_place = row.file ? row.folder : row.folder->parent();
-        const bool hit = row.file ? m_engine.MatchFileEntry(*row.file)
-                                  : m_engine.MatchFolderEntry(row.folder->data().Date, row.folder->text());
+        // With the name as the only criterion, every candidate of the text the run started with is a hit.
+        const SearchCriteria& c = m_engine.criteria();
+        const bool nameOnly =
+            !c.dateOn && !c.sizeOn && !c.mediaInfo && !c.useMask && c.pattern == m_indexedPattern;
+        const bool hit =
+            nameOnly || (row.file ? m_engine.MatchFileEntry(*row.file)
+                                  : m_engine.MatchFolderEntry(row.folder->data().Date, row.folder->text()));
         if (hit) addHit(row);
         tick();
     }
