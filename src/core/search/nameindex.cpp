@@ -128,15 +128,16 @@ void NameIndex::addNode(const CatalogNode& node, bool folderRow) {
     segment.start = m_arena.size();
     segment.node = &node;
     segment.folderRow = folderRow;
+    const std::vector<TFileData>& files = node.data().Files;
+    segment.files = files.data();
     if (folderRow) {
         appendName(node.text());
         segment.count = 1;
     }
-    const std::vector<TFileData>& files = node.data().Files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (segment.count == kSegmentNames) {
             m_segments.push_back(segment);
-            segment = Segment{m_arena.size(), &node, std::uint32_t(i), 0, false};
+            segment = Segment{m_arena.size(), &node, files.data() + i, 0, false};
         }
         appendName(files[i].Name());
         ++segment.count;
@@ -170,14 +171,12 @@ bool NameIndex::canFind(std::string_view text) {
 
 SearchRow NameIndex::rowOf(const Segment& segment, std::size_t nameInSegment) const {
     if (segment.folderRow && nameInSegment == 0) return folderHit(*segment.node);
-    const std::size_t file = segment.firstFile + nameInSegment - (segment.folderRow ? 1 : 0);
-    return fileHit(*segment.node, segment.node->data().Files[file]);
+    return fileHit(*segment.node, segment.files[nameInSegment - (segment.folderRow ? 1 : 0)]);
 }
 
 std::string_view NameIndex::originalName(const Segment& segment, std::size_t nameInSegment) const {
     if (segment.folderRow && nameInSegment == 0) return segment.node->text();
-    const std::size_t file = segment.firstFile + nameInSegment - (segment.folderRow ? 1 : 0);
-    return segment.node->data().Files[file].Name();
+    return segment.files[nameInSegment - (segment.folderRow ? 1 : 0)].Name();
 }
 
 std::string NameIndex::foldNeedle(std::string_view text) const {

@@ -64,9 +64,10 @@ private:
     struct Segment {
         std::uint64_t start = 0;  // arena offset of the segment's first name
         const CatalogNode* node = nullptr;
-        std::uint32_t firstFile = 0;  // the node's file that the segment's first file name is
-        std::uint16_t count = 0;      // names in the segment
-        bool folderRow = false;       // the first name is the node's own (a folder's row)
+        // The record of the segment's first file name: a hit's row refers to it without reading the node.
+        const TFileData* files = nullptr;
+        std::uint16_t count = 0;  // names in the segment
+        bool folderRow = false;   // the first name is the node's own (a folder's row)
     };
 
     NameIndex() = default;
