@@ -69,9 +69,85 @@ SearchOutcome SearchRun::run(const Catalog& catalog, const SearchScope& scope) {
     return outcome;
 }
 
+bool SearchRun::findCandidates() {
+    m_candidates.clear();
+    m_volumeCandidates.clear();
+    const SearchCriteria& criteria = m_engine.criteria();
+    if (!m_index || criteria.useMask || !NameIndex::canFind(criteria.pattern)) return false;
+    m_indexedPattern = criteria.pattern;
+    if (!m_index->findText(criteria.pattern, m_candidates, m_hooks.stop)) m_stopped = true;
+    for (std::size_t i = 0; i < m_candidates.size();) {
+        const CatalogNode* volume = m_candidates[i].volume();
+        std::size_t end = i + 1;
+        while (end < m_candidates.size() && m_candidates[end].volume() == volume) ++end;
+        m_volumeCandidates[volume] = {i, end};
+        i = end;
+    }
+    return true;
+}
+
+void SearchRun::searchCandidates(const CatalogNode& volume, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+        if (stopRequested()) {
+            m_stopped = true;
+            return;
+        }
+        const SearchCriteria& c = m_engine.criteria();
+        if (c.useMask || c.pattern != m_indexedPattern) {
+            // The name text changed during the run: the rest of the volume is walked with the new one, from
+            // just after the last entry looked at, as a walk from the start would have tested it.
+            bool passed = i == first;
+            searchNodeAfter(volume, i == first ? nullptr : &m_candidates[i - 1], passed);
+            return;
+        }
+        const SearchRow& row = m_candidates[i];
+        m_place = row.file ? row.folder : row.folder->parent();
+        // With the name as the only criterion, every candidate of the text the run started with is a hit.
+        const bool nameOnly = !c.dateOn && !c.sizeOn && !c.mediaInfo;
+        const bool hit =
+            nameOnly || (row.file ? m_engine.MatchFileEntry(*row.file)
+                                  : m_engine.MatchFolderEntry(row.folder->data().Date, row.folder->text()));
+        if (hit) addHit(row);
+        tick();
+    }
+}
+
+void SearchRun::searchNodeAfter(const CatalogNode& node, const SearchRow* last, bool& passed) {
+    m_place = &node;
+    for (const TFileData& file : node.data().Files) {
+        if (!passed) {
+            passed = last->file == &file;
+            continue;
+        }
+        if (stopRequested()) {
+            m_stopped = true;
+            return;
+        }
+        if (m_engine.MatchFileEntry(file)) addHit(fileHit(node, file));
+        tick();
+    }
+    for (const auto& child : node.children()) {
+        if (!passed) {
+            passed = !last->file && last->folder == child.get();
+        } else {
+            if (stopRequested()) {
+                m_stopped = true;
+                return;
+            }
+            if (m_engine.MatchFolderEntry(child->data().Date, child->text())) addHit(folderHit(*child));
+            tick();
+        }
+        searchNodeAfter(*child, last, passed);
+        if (m_stopped) return;
+        m_place = &node;
+    }
+}
+
 void SearchRun::searchAllVolumes(const Catalog& catalog) {
     const std::size_t count = catalog.volumeCount();
     m_countingVolumes = true;
+    const bool indexed = findCandidates();
+    if (m_stopped) return;
     for (std::size_t i = 0; i < count; ++i) {
         if (stopRequested()) {
             m_stopped = true;
@@ -83,7 +159,15 @@ void SearchRun::searchAllVolumes(const Catalog& catalog) {
         if (i == 0 || std::chrono::steady_clock::now() - m_lastProgress >= m_hooks.progressInterval) {
             reportProgress();
         }
-        SearchNode(*catalog.root().child(i));
+        const CatalogNode& volume = *catalog.root().child(i);
+        const SearchCriteria& criteria = m_engine.criteria();
+        if (indexed && !criteria.useMask && criteria.pattern == m_indexedPattern) {
+            const auto found = m_volumeCandidates.find(&volume);
+            if (found != m_volumeCandidates.end())
+                searchCandidates(volume, found->second.first, found->second.second);
+        } else {
+            SearchNode(volume);
+        }
         if (m_stopped) return;
     }
 }

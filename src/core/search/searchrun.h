@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/catalog/catalog.h"
 #include "core/lists/searchrow.h"
+#include "core/search/nameindex.h"
 #include "core/search/searchengine.h"
 
 namespace quillon {
@@ -71,11 +74,22 @@ class SearchRun final {
 public:
     SearchRun(SearchEngine& engine, SearchHooks hooks);
 
+    // A name index of the catalog as it is: a run over all volumes with a contained text takes the names that
+    // hold it from the index and tests only those entries with the engine. A volume reached after the name
+    // text changed is walked as without an index. The index must outlive the run.
+    void setIndex(const NameIndex* index) { m_index = index; }
+
     SearchOutcome run(const Catalog& catalog, const SearchScope& scope);
 
 private:
     void SearchNode(const CatalogNode& node);
     void searchAllVolumes(const Catalog& catalog);
+    // The index's candidates, by volume; false when the run's name criterion is not for the index.
+    bool findCandidates();
+    void searchCandidates(const CatalogNode& volume, std::size_t first, std::size_t end);
+    // Walks node as SearchNode does, testing only the entries after last (every entry when last is null);
+    // passed tells whether last has been reached.
+    void searchNodeAfter(const CatalogNode& node, const SearchRow* last, bool& passed);
     bool stopRequested() const { return m_hooks.stop && m_hooks.stop->load(std::memory_order_relaxed); }
     void addHit(const SearchRow& row);
     void tick();
@@ -83,6 +97,11 @@ private:
     void reportProgress();
 
     SearchEngine& m_engine;
+    const NameIndex* m_index = nullptr;
+    std::vector<SearchRow> m_candidates;
+    // Where each volume's candidates are in m_candidates.
+    std::unordered_map<const CatalogNode*, std::pair<std::size_t, std::size_t>> m_volumeCandidates;
+    std::string m_indexedPattern;
     SearchHooks m_hooks;
     std::vector<SearchRow> m_batch;
     std::chrono::steady_clock::time_point m_lastProgress;

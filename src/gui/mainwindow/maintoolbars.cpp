@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
@@ -84,6 +85,14 @@ MainToolBars::MainToolBars(QMainWindow* window, const QuillonActions& actions) {
     PathBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     PathBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     row->addWidget(PathBox, 1);
+    QuickBox = new QLineEdit;
+    QuickBox->setObjectName(QStringLiteral("QuickBox"));
+    QuickBox->setPlaceholderText(QStringLiteral("Quick search"));
+    QuickBox->setToolTip(
+        QStringLiteral("Names in every catalog that contain the text, or fit it with * and ? "
+                       "(Ctrl+F; Enter: to the search pane; Esc: back)"));
+    QuickBox->setFixedWidth(150);
+    row->addWidget(QuickBox);
     PathBar->addWidget(bar);
 }
 

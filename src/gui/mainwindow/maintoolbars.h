@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QLineEdit;
 class QMainWindow;
 class QToolBar;
 class QToolButton;
@@ -12,7 +13,8 @@ class PathComboBox;
 class QuillonActions;
 
 // The window's two toolbars, owned by the window: "Standard Buttons" (Back and Forward with their history
-// menus, Up, the mode buttons Search and Folders, the views button) and "Path Bar" with the path box.
+// menus, Up, the mode buttons Search and Folders, the views button) and "Path Bar" with the path box and
+// the quick search box.
 class MainToolBars final {
 public:
     MainToolBars(QMainWindow* window, const QuillonActions& actions);
@@ -29,6 +31,7 @@ public:
     QToolButton* ToolButton9;
     QToolBar* PathBar;
     PathComboBox* PathBox;
+    QLineEdit* QuickBox;
 };
 
 }  // namespace quillon

@@ -1,10 +1,12 @@
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -40,6 +42,7 @@
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/online/onlinestatus.h"
 #include "gui/resources/icons.h"
+#include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
@@ -83,12 +86,16 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     buildStatusBar();
     m_search = new SearchController(m_catalog, *m_searchPane, *m_results, m_sort, this);
     m_online = new OnlineStatus(m_catalog, this);
+    m_quick = new QuickSearchController(m_catalog, *m_results, m_sort, this);
+    m_search->setIndexSource([this] { return m_quick->index(); });
     connectHandlers();
 
     FormCreate();
 }
 
 TQuillonForm::~TQuillonForm() {
+    // The quick search's worker reads the catalog, which goes before the controller does.
+    catalogChanging();
     FormDestroy();
     // The views go before the catalog their models point into; as children they would outlive it.
     std::unique_ptr<QWidget> views(takeCentralWidget());
@@ -224,6 +231,17 @@ void TQuillonForm::connectHandlers() {
         m_treeModel->onlineChanged();
         showOnlineCount();
     });
+    connect(m_bars->QuickBox, &QLineEdit::textEdited, this, &TQuillonForm::QuickBoxEdited);
+    connect(m_bars->QuickBox, &QLineEdit::returnPressed, this, &TQuillonForm::QuickBoxReturn);
+    m_bars->QuickBox->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == m_bars->QuickBox && old && old != now && isAncestorOf(old)) m_lastFocus = old;
+    });
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    addAction(find);
+    connect(find, &QAction::triggered, this, &TQuillonForm::FindExecute);
+    connect(m_quick, &QuickSearchController::finished, this, &TQuillonForm::quickSearchFinished);
 }
 
 // --- Start-up and shutdown ---
@@ -242,6 +260,10 @@ void TQuillonForm::FormCreate() {
     if (!ReloadCatalogFolder()) return;
     if (m_catalog.volumeCount() > 0) m_searchPane->LookIn->setCurrentIndex(1);
     showCatalogCount();
+}
+
+void TQuillonForm::catalogChanging() {
+    m_quick->catalogChanging();
 }
 
 void TQuillonForm::FirstStartPrompt() {
@@ -276,6 +298,7 @@ void TQuillonForm::SaveSettings() {
 
 bool TQuillonForm::ReloadCatalogFolder() {
     std::vector<QString> errors;
+    catalogChanging();
     // The rows look into the volumes about to be freed, and the loading window repaints the list.
     m_contents->clear();
     m_treeModel->beginReload();
@@ -283,6 +306,7 @@ bool TQuillonForm::ReloadCatalogFolder() {
         TLoadForm::reload(geometry(), catalogFolderBytes(), m_catalog, m_lastLoad, errors);
     m_treeModel->endReload();
     watchCatalogFolder();
+    m_quick->buildIndex();
     // Shown once the tree model is whole again: a message box runs an event loop that may repaint the tree.
     for (const QString& error : errors) m_services.boxes->standardError(this, error);
 
@@ -521,9 +545,11 @@ void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
 }
 
 bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {
+    catalogChanging();
     VolumeFiles files(*m_treeModel, catalogFolderBytes());
     MessageBoxAsker asker(*m_services.boxes, this);
     const RenameResult result = files.renameVolume(volume, activeCodePage().fromUnicode(name), asker);
+    m_quick->buildIndex();
     if (result.replacedOther) {
         refillShownContents();
         showCatalogCount();
@@ -535,9 +561,11 @@ void TQuillonForm::Delete1Execute() {
     if (m_search->deferWhileSearching([this] { Delete1Execute(); })) return;
     CatalogNode* node = selectedNode();
     if (!node || node->level() != 1) return;
+    catalogChanging();
     VolumeFiles files(*m_treeModel, catalogFolderBytes());
     MessageBoxAsker asker(*m_services.boxes, this);
     const DeleteOutcome outcome = files.deleteVolume(node, asker).outcome;
+    m_quick->buildIndex();
     if (outcome != DeleteOutcome::Deleted && outcome != DeleteOutcome::NodeDeleted) return;
     // The rows shown may point into the removed volume; the click below refills only for another node.
     refillShownContents();
@@ -596,6 +624,7 @@ void TQuillonForm::CreateNewExecute() {
     const CatalogNode* before = selectedNode();
     // Node ids start at 1, so 0 finds nothing.
     const std::uint64_t beforeId = before ? before->id() : 0;
+    catalogChanging();
     TSelDirForm form(m_catalog, *m_treeModel, m_settings, {m_services.boxes, m_mounts, m_openCDDoor, {}},
                      Catalog, this);
     connect(&form, &TSelDirForm::volumeCataloged, this, [this](const CatalogNode* volume) {
@@ -605,6 +634,7 @@ void TQuillonForm::CreateNewExecute() {
         showCatalogCount();
     });
     form.exec();
+    m_quick->buildIndex();
     if (selectedNode()) return;
     const CatalogNode* again = m_catalog.findById(beforeId);
     Catalog->setCurrentIndex(again ? m_treeModel->indexOf(again) : m_treeModel->rootIndex());

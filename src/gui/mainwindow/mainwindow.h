@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,7 @@ class MessageBoxes;
 class MountTable;
 class OnlineStatus;
 class QuillonActions;
+class QuickSearchController;
 class SearchController;
 class SearchPane;
 class SearchResultsModel;
@@ -66,6 +68,7 @@ public:
     SearchResultsModel* searchModel() const { return m_results; }
     SearchPane* searchPane() const { return m_searchPane; }
     SearchController* searchController() const { return m_search; }
+    QuickSearchController* quickSearch() const { return m_quick; }
     // The search controller's: whether a run is going on, how often it processes events.
     bool searching() const;
     void setSearchProgressInterval(std::chrono::milliseconds interval);
@@ -142,9 +145,16 @@ public:
     void RowContextPopup(const QPoint& globalPos);
     // Scans the selected node's volume again and shows what changed.
     void UpdateVolumeExecute();
+    // The quick search box: each edit starts a run, Enter hands the text to the search pane, Esc clears the
+    // box and returns to the mode and the control the user was in; Ctrl+F goes to the box.
+    void QuickBoxEdited(const QString& text);
+    void QuickBoxReturn();
+    void QuickBoxEscape();
+    void FindExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -180,6 +190,9 @@ private:
     // Renames the volume's catalog file and the volume; false when refused, declined or failed.
     bool renameVolume(CatalogNode* volume, const QString& name);
     void SearchViewKeyDown();
+    void quickSearchFinished(const QString& text, int count, const QString& error);
+    // Ends the quick search's work and drops its index before volumes are added, removed or renamed.
+    void catalogChanging();
 
     // The file-system path of the selected row (its folder's with containing); nothing, after telling the
     // user which disk to insert, when its volume is offline, and nothing without a row.
@@ -209,6 +222,16 @@ private:
     SearchController* m_search = nullptr;
     std::unique_ptr<CatalogFolderSync> m_folderSync;
     FolderWatch* m_folderWatch = nullptr;
+    QuickSearchController* m_quick = nullptr;
+    // Where the user was when the quick search box took its first key: the mode buttons and the control.
+    struct QuickReturn {
+        bool active = false;
+        bool folders = false;
+        bool search = false;
+        QPointer<QWidget> focus;
+    } m_quickReturn;
+    // The control that had the focus before the quick search box took it.
+    QPointer<QWidget> m_lastFocus;
 
     std::unique_ptr<MainToolBars> m_bars;
     QSplitter* Splitter1 = nullptr;

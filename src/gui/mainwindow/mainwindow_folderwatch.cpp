@@ -6,6 +6,7 @@
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/mainwindow/folderwatch.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchcontroller.h"
 
 // The main window following the catalog folder as other programs and machines change it.
@@ -35,7 +36,10 @@ void TQuillonForm::SyncCatalogFolder() {
     for (const CatalogNode* node = shown; node && node->level() > 0; node = node->parent())
         path.insert(path.begin(), node->text());
 
+    // The quick search's index points into volumes that may go.
+    catalogChanging();
     const FolderSyncResult result = m_folderSync->apply(*m_treeModel);
+    m_quick->buildIndex();
     if (!result.changed() && result.errors.empty()) return;
 
     const CatalogNode* target = m_catalog.findById(shownId);

@@ -23,6 +23,7 @@
 #include "gui/online/onlinestatus.h"
 #include "gui/online/updateprogress.h"
 #include "gui/online/volumechangesdialog.h"
+#include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchcontroller.h"
 
 namespace quillon {
@@ -107,8 +108,12 @@ void TQuillonForm::UpdateVolumeExecute() {
     request.volume = volume;
     request.catalogFolder = catalogFolderBytes();
     request.mounts = m_mounts;
+    request.checksums = m_settings.RecordChecksums;
+    // The quick search's index points into the volume about to be replaced.
+    catalogChanging();
     const UpdateResult result = updater.run(request);
     running = nullptr;
+    m_quick->buildIndex();
     if (result.outcome == UpdateOutcome::Updated) {
         refillShownContents();
         FillLookIn();

@@ -1,7 +1,9 @@
 // Search mode of the main window: switching modes, the search runs, the results list and its report.
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -16,6 +18,7 @@
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "gui/messages/messageboxes.h"
+#include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchcontroller.h"
 #include "gui/search/searchpane.h"
 
@@ -69,6 +72,8 @@ void TQuillonForm::FillLookIn() {
 }
 
 void TQuillonForm::SearchNowClick() {
+    // Search Now's hits replace the quick search's, which stop coming.
+    m_quick->cancel();
     // A click that reaches the button after Stop Search, while the stopped run is still unwinding, starts the
     // next run once that one has ended.
     if (m_search->deferWhileSearching([this] { SearchNowClick(); })) return;
@@ -108,6 +113,83 @@ void TQuillonForm::SaveSRExecute() {
     if (file.isEmpty()) return;
     const Status written = SearchReport::write(QFile::encodeName(file).toStdString(), lines);
     if (!written) m_services.boxes->standardError(this, fromBytes(written.message));
+}
+
+void TQuillonForm::FindExecute() {
+    if (m_bars->PathBar->isHidden()) {
+        m_actions->PathBar1->setChecked(true);
+        ToggleToolbars();
+    }
+    m_bars->QuickBox->setFocus(Qt::ShortcutFocusReason);
+    m_bars->QuickBox->selectAll();
+}
+
+void TQuillonForm::QuickBoxEdited(const QString& text) {
+    // A Search Now run going on stops first; the key's run starts when it has unwound.
+    if (m_search->deferWhileSearching([this] { QuickBoxEdited(m_bars->QuickBox->text()); })) return;
+    if (!m_quickReturn.active) {
+        m_quickReturn.active = true;
+        m_quickReturn.folders = m_bars->FBut->isChecked();
+        m_quickReturn.search = m_bars->SBut->isChecked();
+        m_quickReturn.focus = m_lastFocus;
+    }
+    if (!text.isEmpty() && !m_bars->SBut->isChecked()) {
+        m_bars->SBut->setChecked(true);
+        m_bars->FBut->setChecked(false);
+        ToggleSearch();
+        // Switching modes puts the focus in the pane's name box; the user goes on typing here.
+        m_bars->QuickBox->setFocus();
+    }
+    m_quick->start(text);
+}
+
+void TQuillonForm::quickSearchFinished(const QString& text, int count, const QString& error) {
+    Q_UNUSED(text);
+    setStatusText(0, fromBytes(catalogsText(m_catalog.volumeCount())));
+    setStatusText(1, error.isEmpty() ? fromBytes(matchesFoundText(std::size_t(count))) : error);
+    m_actions->SaveSR->setEnabled(!SearchView->isHidden());
+}
+
+void TQuillonForm::QuickBoxReturn() {
+    const QString text = m_bars->QuickBox->text();
+    if (text.isEmpty()) return;
+    m_bars->QuickBox->clear();
+    m_quickReturn = {};
+    m_searchPane->FileNames->setText(text);
+    if (!m_bars->SBut->isChecked()) {
+        m_bars->SBut->setChecked(true);
+        m_bars->FBut->setChecked(false);
+        ToggleSearch();
+    }
+    Panel3->show();
+    m_searchPane->FileNames->setFocus();
+}
+
+void TQuillonForm::QuickBoxEscape() {
+    m_quick->cancel();
+    m_bars->QuickBox->clear();
+    const QuickReturn back = std::exchange(m_quickReturn, {});
+    if (back.active &&
+        (back.folders != m_bars->FBut->isChecked() || back.search != m_bars->SBut->isChecked())) {
+        m_bars->FBut->setChecked(back.folders);
+        m_bars->SBut->setChecked(back.search);
+        ToggleSearch();
+    }
+    if (back.focus) {
+        back.focus->setFocus();
+    } else {
+        visibleList()->setFocus();
+    }
+}
+
+bool TQuillonForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_bars->QuickBox) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            QuickBoxEscape();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TQuillonForm::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "core/catalog/catalog.h"
 #include "core/lists/searchrow.h"
+#include "core/search/nameindex.h"
 #include "core/search/searchengine.h"
 #include "core/search/searchreport.h"
 #include "core/text/codepage.h"
@@ -80,6 +81,8 @@ SearchOutcome SearchController::run(const CatalogNode* selected) {
     m_runEngine = &engine;
     m_searching = true;
     SearchRun run(engine, std::move(hooks));
+    const std::shared_ptr<const NameIndex> index = m_indexSource ? m_indexSource() : nullptr;
+    run.setIndex(index.get());
     SearchOutcome outcome = run.run(m_catalog, scope);
     m_searching = false;
     m_runEngine = nullptr;

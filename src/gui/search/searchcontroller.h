@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace quillon {
 
 class Catalog;
 class CatalogNode;
+class NameIndex;
 class SearchEngine;
 class SearchPane;
 class SearchResultsModel;
@@ -36,6 +38,10 @@ public:
     bool searching() const { return m_searching; }
     // How often a run shows where it is and processes events; tests shorten it to act in the middle of a run.
     void setProgressInterval(std::chrono::milliseconds interval) { m_progressInterval = interval; }
+    // Where a run over all volumes gets a name index of the catalog as it is (null when there is none).
+    void setIndexSource(std::function<std::shared_ptr<const NameIndex>()> source) {
+        m_indexSource = std::move(source);
+    }
 
     // Search Now: clears the results and walks the scope chosen in "Look in:" (entry 0 being the selected
     // node), listing the hits as they are found. Failed carries the message of an invalid mask. finish()
@@ -77,6 +83,7 @@ private:
     DateTime m_runToday = 0;
     std::chrono::milliseconds m_progressInterval{15};
     std::vector<std::function<void()>> m_afterSearch;
+    std::function<std::shared_ptr<const NameIndex>()> m_indexSource;
 };
 
 }  // namespace quillon
