@@ -9,7 +9,7 @@
 
 namespace quillon::cli {
 
-enum ExitCode { kSuccess = 0, kError = 1, kUsage = 2, kRefused = 3 };
+enum ExitCode { kSuccess = 0, kError = 1, kUsage = 2, kRefused = 3, kDiffers = 4 };
 
 // What every command shares: the catalog folder, the arguments after the command name, and the output.
 class CliContext final {
@@ -61,5 +61,6 @@ int runOnline(CliContext& context);
 int runWhere(CliContext& context);
 int runUpdate(CliContext& context);
 int runDuplicates(CliContext& context);
+int runVerify(CliContext& context);
 
 }  // namespace quillon::cli

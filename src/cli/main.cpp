@@ -45,6 +45,9 @@ constexpr const char* kUsageText =
     "                             counts; an MP3 whose tag changed but whose size and date did not keeps\n"
     "                             its old artist and title; checksums are kept, read anew only for files\n"
     "                             changed in size or time (--checksums starts them on a volume without)\n"
+    "  verify NAME [--json]       reads the online volume NAME again and compares it with its catalog: one\n"
+    "                             line per file or folder missing, new or changed, and per file damaged\n"
+    "                             (same size and date, another checksum); exit status 4 when any differs\n"
     "  duplicates [--json] [--min-size KB] [--by checksum|name-size]\n"
     "                             groups of identical files across all volumes, most space wasted first;\n"
     "                             volumes without checksums are grouped by name and size as probable\n"
@@ -61,7 +64,7 @@ constexpr Command kCommands[] = {
     {"volumes", runVolumes},       {"ls", runLs},         {"media", runMedia},       {"catalog", runCatalog},
     {"rename", runRename},         {"delete", runDelete}, {"describe", runDescribe}, {"search", runSearch},
     {"match", runMatch},           {"online", runOnline}, {"where", runWhere},       {"update", runUpdate},
-    {"duplicates", runDuplicates},
+    {"duplicates", runDuplicates}, {"verify", runVerify},
 };
 
 }  // namespace

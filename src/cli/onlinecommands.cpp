@@ -108,4 +108,59 @@ int runUpdate(CliContext& context) {
     return kSuccess;
 }
 
+int runVerify(CliContext& context) {
+    const bool json = context.takeFlag("--json");
+    if (!context.checkNoUnknownOptions() || context.args().size() != 1)
+        return context.fail(kUsage, "usage: quillon-cli verify NAME [--json]");
+    const std::string& name = context.args()[0];
+    Catalog& catalog = context.loadCatalogs();
+    CatalogNode* volume = nullptr;
+    for (const auto& child : catalog.root().children()) {
+        if (child->text() == name) volume = child.get();
+    }
+    if (!volume) return context.fail(kError, "Volume not found: " + name);
+
+    UpdateMessages messages;
+    VolumeUpdater updater(catalog, messages);
+    UpdateRequest request;
+    request.volume = volume;
+    request.catalogFolder = context.catalogFolder();
+    request.verifyOnly = true;
+    const UpdateResult result = updater.run(request);
+    if (result.outcome != UpdateOutcome::Unchanged) return kError;  // the message has been printed
+
+    // What the disk has against its catalog: missing, new and changed entries, and damaged files.
+    const auto difference = [](VolumeChange::Kind kind) {
+        return kind == VolumeChange::Kind::Removed ? "missing"
+               : kind == VolumeChange::Kind::Added ? "new"
+                                                   : "changed";
+    };
+    std::string out;
+    for (const VolumeChange& change : result.comparison.changes) {
+        if (json) {
+            out += std::string("{\"difference\":\"") + difference(change.kind) + "\",\"kind\":\"" +
+                   (change.folder ? "folder" : "file") + "\",\"path\":" + jsonString(change.path) + "}\n";
+        } else {
+            out += std::string(difference(change.kind)) + "\t" + change.path + "\n";
+        }
+    }
+    for (const std::string& path : result.damaged) {
+        if (json) {
+            out += "{\"difference\":\"damaged\",\"kind\":\"file\",\"path\":" + jsonString(path) + "}\n";
+        } else {
+            out += "damaged\t" + path + "\n";
+        }
+    }
+    if (!json) {
+        out += std::to_string(result.comparison.count(VolumeChange::Kind::Removed)) + " missing, " +
+               std::to_string(result.comparison.count(VolumeChange::Kind::Added)) + " new, " +
+               std::to_string(result.comparison.count(VolumeChange::Kind::Changed)) + " changed, " +
+               std::to_string(result.damaged.size()) + " damaged\n";
+        if (!result.hadChecksums)
+            out += "No checksums were recorded: names, sizes and dates were compared.\n";
+    }
+    std::cout << out << std::flush;
+    return result.comparison.changes.empty() && result.damaged.empty() ? kSuccess : kDiffers;
+}
+
 }  // namespace quillon::cli

@@ -182,5 +182,16 @@ check "a minimum size above every file" "" "$(d duplicates --min-size 300)"
 d duplicates --by size >/dev/null 2>&1
 check "an unknown key is a usage error" "2" "$?"
 
+# Verify: a byte flipped with the date put back is damage; a file gone and one added are told too.
+out=$(d verify One); status=$?
+check "a volume as cataloged verifies" "0 0 missing, 0 new, 0 changed, 0 damaged" "$status $out"
+stamp=$(stat -c %y "$dup/one/a.bin")
+printf '\x01' | dd of="$dup/one/a.bin" bs=1 seek=5 conv=notrunc status=none
+touch -d "$stamp" "$dup/one/a.bin"
+rm "$dup/one/sub/b.bin"
+out=$(d verify One); status=$?
+check "verify finds the damage" "4 missing|sub\\b.bin|damaged|a.bin|1 missing, 0 new, 0 changed, 1 damaged" \
+    "$status $(printf '%s' "$out" | tr '\t' '|' | paste -sd'|')"
+
 echo "cli: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <unordered_map>
 
 #include "core/catalog/catalogchanges.h"
@@ -169,6 +170,41 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     const std::vector<FileDetail> details = scanner.takeFileDetails(*fresh);
     result.comparison = compareVolumes(*old, oldDetails ? &*oldDetails : nullptr, *fresh,
                                        details.empty() && scanner.fileCount() > 0 ? nullptr : &details);
+    if (request.verifyOnly) {
+        result.hadChecksums = oldChecksums.has_value();
+        if (oldChecksums) {
+            // Only the files unchanged in size and time are read: their content should hash as it did.
+            m_observer.phase(kPhaseReadingContents);
+            std::map<std::size_t, std::pair<std::string, ContentChecksum>> expected;  // by ordinal
+            const auto sums = checksumTree(
+                *fresh, root, m_cancel, m_observer,
+                [&](std::string_view relative, std::size_t ordinal) -> std::optional<ContentChecksum> {
+                    const auto found = keptChecksums.find(std::string(relative));
+                    if (found == keptChecksums.end() || ordinal >= details.size() ||
+                        !(found->second.first == details[ordinal]))
+                        return ContentChecksum{};  // not to be read
+                    expected.emplace(ordinal, std::pair(std::string(relative), found->second.second));
+                    return std::nullopt;
+                });
+            if (!sums) {
+                dropFresh();
+                result.outcome = UpdateOutcome::Cancelled;
+                return result;
+            }
+            for (const auto& [ordinal, file] : expected) {
+                if (ordinal < sums->size() && !((*sums)[ordinal] == file.second)) {
+                    std::string path = file.first;
+                    std::replace(path.begin(), path.end(), '/', '\\');
+                    result.damaged.push_back(std::move(path));
+                }
+            }
+            std::sort(result.damaged.begin(), result.damaged.end());
+        }
+        dropFresh();
+        result.outcome = UpdateOutcome::Unchanged;
+        return result;
+    }
+
     // Checksums asked for where there were none are a change of their own.
     if (result.comparison.changes.empty() && !result.comparison.otherDifferences &&
         (!withChecksums || oldChecksums)) {

@@ -24,6 +24,9 @@ struct UpdateRequest {
     const MountTable* mounts = nullptr;
     // Keeps content checksums also when the volume had none; a volume that had them keeps them anyway.
     bool checksums = false;
+    // Compares only, writing nothing: the disk is read again and, where the volume has checksums, every file
+    // unchanged in size and time is read and its checksum compared (result.damaged).
+    bool verifyOnly = false;
 };
 
 enum class UpdateOutcome {
@@ -43,6 +46,10 @@ struct UpdateResult {
     int mediaRead = 0;              // MP3 files whose tags were read
     int mediaKept = 0;              // MP3 files whose media info was kept, unchanged in size and time
     int checksumsKept = 0;          // files whose checksum was kept, unchanged in size and time
+    // Verifying: the files unchanged in size and time whose content no longer has its checksum (inner paths,
+    // names joined by "\"), in path order, and whether the volume had checksums to compare at all.
+    std::vector<std::string> damaged;
+    bool hadChecksums = false;
 };
 
 // Brings a cataloged volume up to date with its disk: scans its source again where the disk is now, keeps
