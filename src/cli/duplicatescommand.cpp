@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kDuplicatesUsage =
     "usage: quillon-cli duplicates [--json] [--min-size KB] [--by checksum|name-size]";
 
-std::string filePath(const FileRef& ref) {
-    std::string path = GetNodePath(*ref.folder);
-    path += ref.file().Name();
-    return path;
-}
-
 }  // namespace
 
 int runDuplicates(CliContext& context) {
@@ -62,7 +56,7 @@ int runDuplicates(CliContext& context) {
         },
         options);
 
-    std::string out;
+    std::string out = json ? std::string() : duplicatesText(groups);
     for (const DuplicateGroup& group : groups) {
         if (json) {
             out += "{\"size\":" + std::to_string(group.size) +
@@ -72,15 +66,10 @@ int runDuplicates(CliContext& context) {
                 const FileRef& ref = group.copies[i];
                 out += i ? ",{\"volume\":" : "{\"volume\":";
                 out +=
-                    jsonString(ref.folder->volume()->text()) + ",\"path\":" + jsonString(filePath(ref)) + "}";
+                    jsonString(ref.folder->volume()->text()) + ",\"path\":" + jsonString(copyPath(ref)) + "}";
             }
             out += "],\"probable\":";
             out += group.probable ? "true}\n" : "false}\n";
-        } else {
-            out += std::to_string(group.size) + " bytes, " + std::to_string(group.copies.size()) +
-                   " copies, " + std::to_string(group.waste()) + " bytes wasted" +
-                   (group.probable ? ", probable\n" : "\n");
-            for (const FileRef& ref : group.copies) out += "\t" + filePath(ref) + "\n";
         }
     }
     std::cout << out << std::flush;

@@ -129,38 +129,19 @@ int runVerify(CliContext& context) {
     const UpdateResult result = updater.run(request);
     if (result.outcome != UpdateOutcome::Unchanged) return kError;  // the message has been printed
 
-    // What the disk has against its catalog: missing, new and changed entries, and damaged files.
-    const auto difference = [](VolumeChange::Kind kind) {
-        return kind == VolumeChange::Kind::Removed ? "missing"
-               : kind == VolumeChange::Kind::Added ? "new"
-                                                   : "changed";
-    };
     std::string out;
-    for (const VolumeChange& change : result.comparison.changes) {
-        if (json) {
-            out += std::string("{\"difference\":\"") + difference(change.kind) + "\",\"kind\":\"" +
+    if (json) {
+        for (const VolumeChange& change : result.comparison.changes) {
+            out += std::string("{\"difference\":\"") + differenceName(change.kind) + "\",\"kind\":\"" +
                    (change.folder ? "folder" : "file") + "\",\"path\":" + jsonString(change.path) + "}\n";
-        } else {
-            out += std::string(difference(change.kind)) + "\t" + change.path + "\n";
         }
-    }
-    for (const std::string& path : result.damaged) {
-        if (json) {
+        for (const std::string& path : result.damaged)
             out += "{\"difference\":\"damaged\",\"kind\":\"file\",\"path\":" + jsonString(path) + "}\n";
-        } else {
-            out += "damaged\t" + path + "\n";
-        }
-    }
-    if (!json) {
-        out += std::to_string(result.comparison.count(VolumeChange::Kind::Removed)) + " missing, " +
-               std::to_string(result.comparison.count(VolumeChange::Kind::Added)) + " new, " +
-               std::to_string(result.comparison.count(VolumeChange::Kind::Changed)) + " changed, " +
-               std::to_string(result.damaged.size()) + " damaged\n";
-        if (!result.hadChecksums)
-            out += "No checksums were recorded: names, sizes and dates were compared.\n";
+    } else {
+        out = verificationText(result);
     }
     std::cout << out << std::flush;
-    return result.comparison.changes.empty() && result.damaged.empty() ? kSuccess : kDiffers;
+    return verifiedWhole(result) ? kSuccess : kDiffers;
 }
 
 }  // namespace quillon::cli

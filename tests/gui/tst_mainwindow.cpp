@@ -177,10 +177,12 @@ private slots:
                               QStringLiteral("Set Catalog &Folder|"), QStringLiteral("&Save Search Results|"),
                               QStringLiteral("-"), QStringLiteral("&Refresh|F5"), QStringLiteral("-"),
                               QStringLiteral("&Quit|Ctrl+X")}));
-        QCOMPARE(items(1), (QStringList{QStringLiteral("&Rename|F2"), QStringLiteral("&Delete|Ctrl+D"),
-                                        QStringLiteral("Pr&operties|Alt+Return"),
-                                        QStringLiteral("&Update Volume|Ctrl+U"), QStringLiteral("-"),
-                                        QStringLiteral("&Preferences|")}));
+        QCOMPARE(
+            items(1),
+            (QStringList{QStringLiteral("&Rename|F2"), QStringLiteral("&Delete|Ctrl+D"),
+                         QStringLiteral("Pr&operties|Alt+Return"), QStringLiteral("&Update Volume|Ctrl+U"),
+                         QStringLiteral("&Verify Volume|"), QStringLiteral("Find D&uplicates...|"),
+                         QStringLiteral("-"), QStringLiteral("&Preferences|")}));
         QCOMPARE(items(2),
                  (QStringList{QStringLiteral("&ToolBars|"), QStringLiteral("&Columns|"), QStringLiteral("-"),
                               QStringLiteral("L&arge Icons|"), QStringLiteral("&Small Icons|"),

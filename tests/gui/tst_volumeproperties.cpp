@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(form.treeModel()->nodeAt(tree->currentIndex()), disk);
         QTRY_VERIFY(actions.CatalogPopup->isVisible());
         const QList<QAction*> items = actions.CatalogPopup->actions();
-        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.size(), 6);
         QCOMPARE(items.first(), actions.Rename1);
         QCOMPARE(items[2], actions.UpdateVolume);
         QCOMPARE(items.last(), actions.Properties1);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "core/catalog/nodepath.h"
+
 namespace quillon {
 
 namespace {
@@ -26,6 +28,7 @@ std::vector<DuplicateGroup> findDuplicates(
     std::vector<Keyed> byNameSize;
     std::uint32_t order = 0;
     for (const auto& volume : catalog.root().children()) {
+        if (options.stop && options.stop->load(std::memory_order_relaxed)) return {};
         const VolumeContents contents = contentsOf(*volume);
         const bool checksummed = options.key == DuplicateKey::Checksum && contents.checksums.has_value();
         std::vector<const CatalogNode*> stack{volume.get()};
@@ -85,6 +88,22 @@ std::vector<DuplicateGroup> findDuplicates(
         return a.size > b.size;
     });
     return groups;
+}
+
+std::string copyPath(const FileRef& copy) {
+    std::string path = GetNodePath(*copy.folder);
+    path += copy.file().Name();
+    return path;
+}
+
+std::string duplicatesText(const std::vector<DuplicateGroup>& groups) {
+    std::string out;
+    for (const DuplicateGroup& group : groups) {
+        out += std::to_string(group.size) + " bytes, " + std::to_string(group.copies.size()) + " copies, " +
+               std::to_string(group.waste()) + " bytes wasted" + (group.probable ? ", probable\n" : "\n");
+        for (const FileRef& copy : group.copies) out += "\t" + copyPath(copy) + "\n";
+    }
+    return out;
 }
 
 }  // namespace quillon

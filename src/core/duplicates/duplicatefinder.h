@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/catalog/catalog.h"
@@ -44,7 +46,8 @@ enum class DuplicateKey : std::uint8_t {
 
 struct DuplicateOptions {
     DuplicateKey key = DuplicateKey::Checksum;
-    std::uint64_t minimumSize = 1;  // in bytes: empty files are all alike and are left out
+    std::uint64_t minimumSize = 1;            // in bytes: empty files are all alike and are left out
+    const std::atomic<bool>* stop = nullptr;  // looked at before each volume: true ends the search, empty
 };
 
 // Every group of two or more copies over all volumes, the most room wasted first (then the largest file,
@@ -52,5 +55,12 @@ struct DuplicateOptions {
 std::vector<DuplicateGroup> findDuplicates(
     const Catalog& catalog, const std::function<VolumeContents(const CatalogNode&)>& contentsOf,
     const DuplicateOptions& options = {});
+
+// A copy as a path string ("Disk1:\\A\\b.txt").
+std::string copyPath(const FileRef& copy);
+
+// The groups as quillon-cli prints them and the window saves them: a line "SIZE bytes, N copies, WASTE bytes
+// wasted" (", probable" for a group by name and size), then a tab-indented path string per copy.
+std::string duplicatesText(const std::vector<DuplicateGroup>& groups);
 
 }  // namespace quillon

@@ -285,4 +285,29 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     return result;
 }
 
+const char* differenceName(VolumeChange::Kind kind) {
+    switch (kind) {
+        case VolumeChange::Kind::Removed:
+            return "missing";
+        case VolumeChange::Kind::Added:
+            return "new";
+        case VolumeChange::Kind::Changed:
+            break;
+    }
+    return "changed";
+}
+
+std::string verificationText(const UpdateResult& result) {
+    std::string out;
+    for (const VolumeChange& change : result.comparison.changes)
+        out += std::string(differenceName(change.kind)) + "\t" + change.path + "\n";
+    for (const std::string& path : result.damaged) out += "damaged\t" + path + "\n";
+    out += std::to_string(result.comparison.count(VolumeChange::Kind::Removed)) + " missing, " +
+           std::to_string(result.comparison.count(VolumeChange::Kind::Added)) + " new, " +
+           std::to_string(result.comparison.count(VolumeChange::Kind::Changed)) + " changed, " +
+           std::to_string(result.damaged.size()) + " damaged\n";
+    if (!result.hadChecksums) out += "No checksums were recorded: names, sizes and dates were compared.\n";
+    return out;
+}
+
 }  // namespace quillon

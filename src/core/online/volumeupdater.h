@@ -83,4 +83,15 @@ private:
     bool m_running = false;
 };
 
+// A verification's difference as it is printed: "missing" (removed), "new" (added) or "changed".
+const char* differenceName(VolumeChange::Kind kind);
+// The verification as quillon-cli prints it and the window shows it: one line per difference ("missing",
+// "new", "changed", "damaged", a tab, the inner path), "<m> missing, <n> new, <c> changed, <d> damaged", and
+// a line saying so when there were no checksums to compare.
+std::string verificationText(const UpdateResult& result);
+// True when a verification found the disk as its catalog has it.
+inline bool verifiedWhole(const UpdateResult& result) {
+    return result.comparison.changes.empty() && result.damaged.empty();
+}
+
 }  // namespace quillon

@@ -212,6 +212,8 @@ void TQuillonForm::connectHandlers() {
     connect(m_search, &SearchController::statusChanged, this, &TQuillonForm::setStatusText);
 
     connect(a.UpdateVolume, &QAction::triggered, this, &TQuillonForm::UpdateVolumeExecute);
+    connect(a.VerifyVolume, &QAction::triggered, this, &TQuillonForm::VerifyVolumeExecute);
+    connect(a.FindDuplicates, &QAction::triggered, this, &TQuillonForm::FindDuplicatesExecute);
     connect(a.OpenItem, &QAction::triggered, this, &TQuillonForm::OpenItemExecute);
     connect(a.OpenFolder, &QAction::triggered, this, &TQuillonForm::OpenFolderExecute);
     connect(a.CopyPath, &QAction::triggered, this, &TQuillonForm::CopyPathExecute);

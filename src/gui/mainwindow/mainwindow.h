@@ -145,6 +145,10 @@ public:
     void RowContextPopup(const QPoint& globalPos);
     // Scans the selected node's volume again and shows what changed.
     void UpdateVolumeExecute();
+    // Reads the selected node's volume again and shows how it differs from its catalog.
+    void VerifyVolumeExecute();
+    // Groups of identical files across all volumes, in a dialog.
+    void FindDuplicatesExecute();
     // The quick search box: each edit starts a run, Enter hands the text to the search pane, Esc clears the
     // box and returns to the mode and the control the user was in; Ctrl+F goes to the box.
     void QuickBoxEdited(const QString& text);

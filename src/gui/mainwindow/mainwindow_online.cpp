@@ -9,10 +9,14 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "core/catalog/catalogchanges.h"
 #include "core/catalog/nodepath.h"
+#include "core/catalog/volumefiles.h"
 #include "core/online/onlinevolumes.h"
 #include "core/online/volumeupdater.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/volumedatafiles.h"
+#include "gui/duplicates/duplicatesdialog.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
@@ -126,6 +130,53 @@ void TQuillonForm::UpdateVolumeExecute() {
     VolumeChangesDialog dialog(
         name, changeListText(result.comparison), [this](const std::string& text) { saveChangeList(text); },
         this);
+    dialog.exec();
+}
+
+void TQuillonForm::VerifyVolumeExecute() {
+    if (m_search->deferWhileSearching([this] { VerifyVolumeExecute(); })) return;
+    CatalogNode* node = selectedNode();
+    if (!node || node->level() == 0) return;
+    CatalogNode* volume = node->volume();
+    const QString name = activeCodePage().toUnicode(volume->text());
+    VolumeUpdater* running = nullptr;
+    UpdateProgress progress(*m_treeModel, Catalog, *m_services.boxes, this, [&running] {
+        if (running) running->cancel();
+    });
+    VolumeUpdater updater(m_catalog, progress);
+    running = &updater;
+    UpdateRequest request;
+    request.volume = volume;
+    request.catalogFolder = catalogFolderBytes();
+    request.mounts = m_mounts;
+    request.verifyOnly = true;
+    const UpdateResult result = updater.run(request);
+    running = nullptr;
+    if (result.outcome != UpdateOutcome::Unchanged) return;  // offline, cancelled or failed: said already
+    VolumeChangesDialog dialog(
+        name, verificationText(result), [this](const std::string& text) { saveChangeList(text); }, this);
+    dialog.setWindowTitle(
+        (verifiedWhole(result) ? QStringLiteral("Verified: ") : QStringLiteral("Differences on ")) + name);
+    dialog.exec();
+}
+
+void TQuillonForm::FindDuplicatesExecute() {
+    if (m_search->deferWhileSearching([this] { FindDuplicatesExecute(); })) return;
+    const std::string folder = catalogFolderBytes();
+    DuplicatesDialog dialog(
+        m_catalog,
+        [this, folder](const CatalogNode& volume) {
+            VolumeContents contents;
+            CatalogChanges changes(m_catalog);
+            const std::string dataPath = VolumeFiles(changes, folder).volumeDataPath(volume.text());
+            if (dataPath.empty()) return contents;
+            contents.details = readFileDetails(dataPath, volume);
+            contents.checksums = readChecksums(dataPath, volume);
+            return contents;
+        },
+        [this](const std::string& text) { saveChangeList(text); },
+        [this](const FileRef& copy) { selectNode(copy.folder); }, this);
+    dialog.start();
     dialog.exec();
 }
 

@@ -33,6 +33,8 @@ QuillonActions::QuillonActions(QWidget* window)
     Preferences1 = make(QStringLiteral("&Preferences"), this);
     UpdateVolume = make(QStringLiteral("&Update Volume"), this);
     UpdateVolume->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    VerifyVolume = make(QStringLiteral("&Verify Volume"), this);
+    FindDuplicates = make(QStringLiteral("Find D&uplicates..."), this);
     // On a row of the contents list or the search results, when the row's volume is online.
     OpenItem = make(QStringLiteral("&Open"), this);
     OpenFolder = make(QStringLiteral("Open Containing &Folder"), this);
@@ -81,6 +83,7 @@ QuillonActions::QuillonActions(QWidget* window)
     CatalogPopup->addAction(Rename1);
     CatalogPopup->addAction(Delete1);
     CatalogPopup->addAction(UpdateVolume);
+    CatalogPopup->addAction(VerifyVolume);
     CatalogPopup->addSeparator();
     CatalogPopup->addAction(Properties1);
     RowPopup = new QMenu(window);
@@ -117,6 +120,8 @@ void QuillonActions::buildMainMenu(QMenuBar* bar) {
     edit->addAction(Delete1);
     edit->addAction(Properties1);
     edit->addAction(UpdateVolume);
+    edit->addAction(VerifyVolume);
+    edit->addAction(FindDuplicates);
     edit->addSeparator();
     edit->addAction(Preferences1);
 

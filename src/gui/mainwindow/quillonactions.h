@@ -40,6 +40,8 @@ public:
     QAction* Properties1;  // the Volume Properties dialog of the selected volume
     QAction* Preferences1;
     QAction* UpdateVolume;  // scans the selected node's volume again from its disk
+    QAction* VerifyVolume;  // reads the selected node's volume again and compares it with its catalog
+    QAction* FindDuplicates;
     // The rows of the lists
     QAction* OpenItem;
     QAction* OpenFolder;
