@@ -669,6 +669,7 @@ private slots:
         duringRun(form, [&] {
             QString name = QStringLiteral("Renamed");
             form.CatalogEdited(volumeNamed(form, "Big"), name);
+            form.CatalogEditorClosed();
             nameLeftInsideTheRun = name;
             renamedInsideTheRun = QFile::exists(fixture.catalogFolder() + QStringLiteral("/Renamed.qvl"));
         });

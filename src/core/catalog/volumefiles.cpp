@@ -102,6 +102,11 @@ std::vector<std::string> VolumeFiles::laterSameNameFiles(std::string_view name,
 }
 
 RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view newName, QuestionAsker& asker) {
+    // An empty name has no file name: its file would be the hidden bare extension.
+    if (newName.empty()) {
+        asker.error(kNameNotApplicableMessage);
+        return {RenameOutcome::Failed, std::string(kNameNotApplicableMessage), false};
+    }
     SameNameVolume replaced = ConfirmVolumeName(newName, asker);
     if (!replaced.proceed) return {RenameOutcome::Declined, {}, false};
     // Confirming the volume's own name finds the volume itself: nothing of it is to be removed.
@@ -175,7 +180,8 @@ Status VolumeFiles::describeVolume(CatalogNode* volume, std::string_view descrip
     // Under the folder's lock: a writer renaming or replacing the catalog file meanwhile would leave the
     // description bound to a file that is gone.
     CatalogFolderLock lock(m_folder);
-    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy) return Status::failure(lock.busyMessage());
+    if (lock.acquire(m_lockWait) == CatalogFolderLock::State::Busy)
+        return Status::failure(lock.busyMessage());
     const std::string file = catalogFile(volume->text());
     if (file.empty()) return Status::failure(std::string(kCatalogFileMissingMessage));
     return saveDescription(m_folder + volumeDataFileName(file), m_folder + file, *volume, description);

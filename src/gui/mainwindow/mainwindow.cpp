@@ -163,9 +163,9 @@ void TQuillonForm::connectHandlers() {
     connect(a.Properties1, &QAction::triggered, this, &TQuillonForm::Properties1Execute);
     connect(Catalog, &QWidget::customContextMenuRequested, this, &TQuillonForm::CatalogContextPopup);
     m_treeModel->setEditHandler([this](CatalogNode* node, QString& name) { CatalogEdited(node, name); });
-    // Any end of the edit, confirmed or cancelled with Esc, makes the tree read-only again.
+    // The view closes the editor before this runs: it connected first.
     connect(Catalog->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { m_treeModel->setEditing(false); });
+            &TQuillonForm::CatalogEditorClosed);
 
     connect(a.BackMenu, &QMenu::triggered, this, &TQuillonForm::BackMenuClick);
     connect(a.ForwMenu, &QMenu::triggered, this, &TQuillonForm::ForwMenuClick);
@@ -476,17 +476,25 @@ void TQuillonForm::Rename1Execute() {
 }
 
 void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
-    const QString typed = std::exchange(name, fromBytes(node->text()));
-    if (m_search->searching()) {
-        // Replacing a volume of the same name removes it: the edit is undone for now and done again, with
-        // its questions, when the run has stopped.
-        m_search->deferWhileSearching([this, id = node->id(), typed] {
-            CatalogNode* again = m_catalog.findById(id);
-            if (again && again->level() == 1) renameVolume(again, typed);
-        });
-        return;
-    }
-    if (renameVolume(node, typed)) name = typed;
+    // The node keeps its text until the editor has closed; the rename then changes it, or not.
+    m_typedName.emplace(node->id(), std::exchange(name, fromBytes(node->text())));
+}
+
+void TQuillonForm::CatalogEditorClosed() {
+    // Any end of the edit, confirmed or cancelled with Esc, makes the tree read-only again. A confirmed name
+    // is taken only now that the editor has gone, so the questions about it never show the typed name in the
+    // tree as if it had been taken already.
+    m_treeModel->setEditing(false);
+    if (auto edit = std::exchange(m_typedName, std::nullopt)) renameTyped(edit->first, edit->second);
+}
+
+void TQuillonForm::renameTyped(std::uint64_t volumeId, const QString& typed) {
+    CatalogNode* volume = m_catalog.findById(volumeId);
+    // The name as it was, confirmed with Enter, renames nothing and asks nothing.
+    if (!volume || volume->level() != 1 || typed == fromBytes(volume->text())) return;
+    // Replacing a volume of the same name removes it: a running search first stops, then the questions come.
+    if (m_search->deferWhileSearching([this, volumeId, typed] { renameTyped(volumeId, typed); })) return;
+    renameVolume(volume, typed);
 }
 
 bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {

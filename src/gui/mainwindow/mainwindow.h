@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/catalog/catalog.h"
 #include "core/lists/rowsort.h"
@@ -126,6 +127,7 @@ public:
     void UpdateClick();
     void Rename1Execute();
     void CatalogEdited(CatalogNode* node, QString& name);
+    void CatalogEditorClosed();
     void Delete1Execute();
     void Properties1Execute();
     // A right click on the tree selects the node under the pointer and, for a volume, pops up its menu.
@@ -166,6 +168,8 @@ private:
 
     // Renames the volume's catalog file and the volume; false when refused, declined or failed.
     bool renameVolume(CatalogNode* volume, const QString& name);
+    // The rename of a confirmed edit, once the editor has closed; the volume is looked up again.
+    void renameTyped(std::uint64_t volumeId, const QString& typed);
     void SearchViewKeyDown();
 
     std::unique_ptr<MessageBoxes> m_ownBoxes;
@@ -182,6 +186,8 @@ private:
     // new one.
     std::optional<std::uint64_t> LastNode;
     LoadGauge m_lastLoad;
+    // The volume and the name confirmed in the tree's editor, until the editor has closed.
+    std::optional<std::pair<std::uint64_t, QString>> m_typedName;
 
     QuillonActions* m_actions = nullptr;
     CatalogTreeModel* m_treeModel = nullptr;
