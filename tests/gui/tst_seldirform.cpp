@@ -225,6 +225,59 @@ private slots:
         QCOMPARE(form.statusText(0), QStringLiteral("1 Catalogs"));
     }
 
+    // After every question that leaves the dialog open, OK is still the default button: Enter in the name
+    // box goes on cataloging. A refused name gets the focus back, selected.
+    void enterAfterAQuestionStillCatalogs() {
+        struct Case {
+            const char* what;
+            const char* existing;  // a volume there before, or null
+            bool again;            // the first run is of a folder cataloged before
+            bool askForLast;
+            const char* answers;  // y or n to each question, in turn
+            QString focusAfter;   // the object name of the widget that has the focus after the first answer
+        };
+        const Case cases[] = {
+            {"same name, No", "photos", false, false, "n", QStringLiteral("VolumeName")},
+            {"already cataloged, No", nullptr, true, false, "ny", QStringLiteral("VolumeName")},
+            {"another volume, Yes", nullptr, false, true, "yn", QStringLiteral("ShellTreeView1")},
+        };
+        for (const Case& c : cases) {
+            CatalogFixture fixture;
+            fixture.writeSettings(
+                QStringLiteral("[General]\nFirstStart=0\nAskForLast=%1\n").arg(c.askForLast));
+            if (c.existing) fixture.writeVolume(c.existing);
+            SourceTree source;
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
+            if (c.again) {
+                withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+                    catalogFolder(dialog, source.photos(), QStringLiteral("Once"));
+                });
+            }
+            recorder.boxes.clear();
+            for (const char* answer = c.answers; *answer; ++answer)
+                recorder.boxes.queueAnswer(*answer == 'y');
+            withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+                dialog->activateWindow();
+                catalogFolder(dialog, source.photos(), QStringLiteral("Photos"));
+                QVERIFY2(dialog->isVisible(), c.what);
+                QVERIFY2(dialog->OKBut->isDefault(), c.what);
+                QVERIFY2(!dialog->CancelBut->isDefault(), c.what);
+                QCOMPARE(dialog->focusWidget()->objectName(), c.focusAfter);
+                if (c.focusAfter == QStringLiteral("VolumeName"))
+                    QCOMPARE(dialog->VolumeName->selectedText(), QStringLiteral("Photos"));
+                if (c.askForLast)
+                    QVERIFY(dialog->selectFolder(source.filePath(QStringLiteral("Photos/2001"))));
+                dialog->VolumeName->setText(QStringLiteral("Second"));
+                QTest::keyClick(dialog->VolumeName, Qt::Key_Return);
+            });
+            QCOMPARE(recorder.boxes.queuedAnswers(), 0);
+            QCOMPARE(recorder.boxes.unansweredQuestions(), 0);
+            QVERIFY2(volumeNames(form).contains(QStringLiteral("Second")), c.what);
+        }
+    }
+
     void sameNameYesReplacesTheVolume() {
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));

@@ -117,9 +117,11 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
 
     OKBut = new QPushButton(QStringLiteral("&OK"));
     OKBut->setObjectName(QStringLiteral("OKBut"));
-    OKBut->setDefault(true);
     CancelBut = new QPushButton(QStringLiteral("&Cancel"));
     CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    // The focus passes to Cancel while OK is disabled during a run; Cancel does not take the default with
+    // it, so an Enter meant for OK never cancels the run or closes the dialog.
+    CancelBut->setAutoDefault(false);
 
     Bevel1 = new QFrame;
     Bevel1->setFrameShape(QFrame::StyledPanel);
@@ -146,6 +148,9 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ShellTreeView1, 1);
     layout->addWidget(Bevel1);
+    // Only a button already inside the dialog becomes its lasting default, the one that any other button
+    // that had the focus gives the default back to.
+    OKBut->setDefault(true);
 
     connect(ShellTreeView1, &QTreeView::clicked, this, &TSelDirForm::ShellTreeView1Click);
     connect(OKBut, &QPushButton::clicked, this, &TSelDirForm::OKButClick);
@@ -265,6 +270,8 @@ void TSelDirForm::OKButClick() {
         accept();
         return;
     }
+    // Another volume starts with choosing its folder.
+    ShellTreeView1->setFocus();
     update();
 }
 
@@ -292,6 +299,8 @@ void TSelDirForm::closeEvent(QCloseEvent* event) {
 
 void TSelDirForm::refuse() {
     VolumeName->setEnabled(true);
+    // Selected, so the refused name is seen to be the thing to change and typing replaces it.
+    VolumeName->selectAll();
     VolumeName->setFocus();
 }
 
