@@ -14,18 +14,22 @@
 #include "core/settings/settings.h"
 #include "gui/dialogs/seldirform.h"
 #include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "support/catalogfixture.h"
 #include "support/fakemounttable.h"
 #include "support/guitest.h"
+#include "support/modeltext.h"
 #include "support/recordingmessageboxes.h"
 #include "support/testwindow.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
+using quillon::test::child;
 using quillon::test::FakeMountTable;
 using quillon::test::TestWindow;
+using quillon::test::volumeNamed;
 using quillon::test::volumeNames;
 using quillon::test::WindowRecorder;
 
@@ -350,6 +354,54 @@ private slots:
         withNewCatalogDialog(form, [&](TSelDirForm* dialog) { catalogFolder(dialog, source.photos()); });
         QVERIFY(recorder.doors.isEmpty());
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("DISC")});
+    }
+
+    // A scan cancelled after another volume was cataloged in the same dialog leaves the window as it was
+    // before OK: that volume selected and shown, its node the last one shown, the tree open where it was.
+    void aCancelledScanLeavesTheWindowAsItWas() {
+        CatalogFixture fixture;
+        fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=1\n"));
+        fixture.writeVolume("Music", [](CatalogNode& volume) {
+            volume.addFolder("Rock", NewFolderData(quillon::test::sampleDate(1)));
+        });
+        SourceTree source;
+        SourceTree big(200);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
+        auto* tree = child<QTreeView>(form, "Catalog");
+        form.show();
+        TSelDirForm* shown = nullptr;
+        int seen = 0;
+        form.setDriveServices(&recorder.mounts, {}, [&](int, int) {
+            if (++seen == 50 && shown) shown->CancelBut->click();
+        });
+        tree->expand(form.treeModel()->indexOf(volumeNamed(form, "Music")));
+        recorder.boxes.queueAnswer(true);  // another volume
+        QStringList shownAfterFirst;
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            catalogFolder(dialog, source.photos(), QStringLiteral("Alpha"));
+            shownAfterFirst = quillon::test::modelText(*form.contentsModel(), {0});
+            seen = 0;
+            shown = dialog;
+            catalogFolder(dialog, big.photos(), QStringLiteral("Zulu"));
+        });
+        QCOMPARE(seen, 50);
+        QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Music")}));
+        const CatalogNode* alpha = volumeNamed(form, "Alpha");
+        QCOMPARE(form.treeModel()->nodeAt(tree->currentIndex()), alpha);
+        QCOMPARE(form.lastNode(), alpha->id());
+        QCOMPARE(shownAfterFirst,
+                 (QStringList{QStringLiteral(".hidden"), QStringLiteral("2001"), QStringLiteral("f0.jpg"),
+                              QStringLiteral("f1.jpg"), QStringLiteral("f2.jpg")}));
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), shownAfterFirst);
+        QVERIFY(tree->isExpanded(form.treeModel()->indexOf(volumeNamed(form, "Music"))));
+        QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
+        // A click on another node shows it, and a click back on Alpha shows Alpha again.
+        form.selectNode(volumeNamed(form, "Music"));
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), QStringList{QStringLiteral("Rock")});
+        form.selectNode(alpha);
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), shownAfterFirst);
     }
 
     // A catalog file that cannot be created: the standard error box, no volume, the name box back.

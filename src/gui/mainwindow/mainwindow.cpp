@@ -35,6 +35,7 @@
 #include "gui/mainwindow/maintoolbars.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/mainwindow/treeviewstate.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/resources/icons.h"
@@ -568,22 +569,31 @@ void TQuillonForm::SetCatDirClick() {
 
 void TQuillonForm::CreateNewExecute() {
     if (m_search->deferWhileSearching([this] { CreateNewExecute(); })) return;
-    // The dialog resets the tree model around its changes; the selection comes back by id, as the node may
-    // be gone (a volume replaced under the same name).
-    const CatalogNode* before = selectedNode();
-    // Node ids start at 1, so 0 finds nothing.
-    const std::uint64_t beforeId = before ? before->id() : 0;
-    TSelDirForm form(m_catalog, *m_treeModel, m_settings, {m_services.boxes, m_mounts, m_openCDDoor, {}},
-                     Catalog, this);
-    connect(&form, &TSelDirForm::volumeCataloged, this, [this](const CatalogNode* volume) {
+    // The dialog resets the tree model around every scan. Whatever ends a scan without a new volume (a
+    // cancel, a refusal, a failed write) leaves the window as it was before OK: the tree open where it was
+    // and the last volume shown still shown. The state comes back by id, as a node may be gone (a volume
+    // replaced under the same name).
+    TreeViewState before = TreeViewState::of(*Catalog, *m_treeModel);
+    TSelDirForm form(m_catalog, *m_treeModel, m_settings,
+                     {m_services.boxes, m_mounts, m_openCDDoor, m_entrySeen}, Catalog, this);
+    connect(&form, &TSelDirForm::volumeCataloged, this, [this, &before](const CatalogNode* volume) {
+        before.reopen(*Catalog, *m_treeModel);
         Catalog->expand(m_treeModel->rootIndex());
         FillLookIn();
         selectNode(volume);
         showCatalogCount();
+        before = TreeViewState::of(*Catalog, *m_treeModel);
     });
     form.exec();
-    if (selectedNode()) return;
-    const CatalogNode* again = m_catalog.findById(beforeId);
+    // No reset since the last volume was shown, or none at all.
+    if (const CatalogNode* now = selectedNode(); now && now->id() == before.current()) return;
+    before.reopen(*Catalog, *m_treeModel);
+    const CatalogNode* again = m_catalog.findById(before.current());
+    if (again && LastNode && *LastNode == again->id()) {
+        // Shown before and still shown: the rows point into nodes that the scan did not touch.
+        Catalog->setCurrentIndex(m_treeModel->indexOf(again));
+        return;
+    }
     Catalog->setCurrentIndex(again ? m_treeModel->indexOf(again) : m_treeModel->rootIndex());
     FillContents();
     showCatalogCount();

@@ -79,10 +79,12 @@ public:
     QString catalogFolder() const { return m_settings.CatalogFolder; }
 
     // The new catalog dialog's mount table (not owned) and CD door, so tests can present a CD; null and empty
-    // give the system's.
-    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor) {
+    // give the system's. entrySeen is the dialog's, to act in the middle of a scan.
+    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor,
+                          std::function<void(int folders, int files)> entrySeen = {}) {
         m_mounts = mounts;
         m_openCDDoor = std::move(openCDDoor);
+        m_entrySeen = std::move(entrySeen);
     }
 
     // Selects the node in the tree and shows it, as the operations that pick a node by program do.
@@ -179,6 +181,7 @@ private:
     bool m_endedAtStart = false;
     const MountTable* m_mounts = nullptr;
     std::function<void(const std::string& root)> m_openCDDoor;
+    std::function<void(int folders, int files)> m_entrySeen;
 
     SortState m_sort;
     NavigationHistory History;
