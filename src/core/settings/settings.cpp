@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kGeneral = "General";
 constexpr std::string_view kView = "View";
+constexpr std::string_view kWindow = "Window";
 
 // File-system paths are bytes in the file, converted the way Qt converts file names.
 QString pathFromBytes(const std::string& bytes) {
@@ -42,6 +43,13 @@ bool Settings::load(const QString& path) {
     StdBar = ini.readBool(kView, "StdBar", defaults.StdBar);
     PathBar = ini.readBool(kView, "PathBar", defaults.PathBar);
     AutoAdjust = ini.readBool(kView, "AutoAdjust", defaults.AutoAdjust);
+
+    Left = ini.readInteger(kWindow, "Left", defaults.Left);
+    Top = ini.readInteger(kWindow, "Top", defaults.Top);
+    Width = ini.readInteger(kWindow, "Width", defaults.Width);
+    Height = ini.readInteger(kWindow, "Height", defaults.Height);
+    Maximized = ini.readBool(kWindow, "Maximized", defaults.Maximized);
+    Splitter = ini.readInteger(kWindow, "Splitter", defaults.Splitter);
     return read;
 }
 
@@ -61,6 +69,13 @@ bool Settings::save(const QString& path) const {
     allWritten &= ini.writeBool(kView, "StdBar", StdBar);
     allWritten &= ini.writeBool(kView, "PathBar", PathBar);
     allWritten &= ini.writeBool(kView, "AutoAdjust", AutoAdjust);
+
+    allWritten &= ini.writeInteger(kWindow, "Left", Left);
+    allWritten &= ini.writeInteger(kWindow, "Top", Top);
+    allWritten &= ini.writeInteger(kWindow, "Width", Width);
+    allWritten &= ini.writeInteger(kWindow, "Height", Height);
+    allWritten &= ini.writeBool(kWindow, "Maximized", Maximized);
+    allWritten &= ini.writeInteger(kWindow, "Splitter", Splitter);
 
     return ini.save(path) && allWritten;
 }

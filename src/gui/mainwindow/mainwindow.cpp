@@ -4,16 +4,19 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -69,8 +72,8 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPointSize(8);
     setFont(windowFont);
-    move(191, 132);
-    resize(539, 391);
+    move(m_settings.Left, m_settings.Top);
+    resize(m_settings.Width, m_settings.Height);
 
     m_actions = new QuillonActions(this);
     m_actions->buildMainMenu(menuBar());
@@ -121,7 +124,7 @@ void TQuillonForm::buildWorkArea() {
     stack->addWidget(SearchView);
     Splitter1->addWidget(lists);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({225, 300});
+    Splitter1->setSizes({m_settings.Splitter, m_settings.Width - m_settings.Splitter});
     setCentralWidget(Splitter1);
 }
 
@@ -236,6 +239,25 @@ void TQuillonForm::LoadSettings() {
     m_actions->AutoAdjust1->setChecked(m_settings.AutoAdjust);
     ToggleToolbars();
     applyViewStyle(int(m_settings.LV_ViewStyle));
+    restorePlace();
+}
+
+void TQuillonForm::restorePlace() {
+    const Settings defaults;
+    // A size too small to use (a hand-edited file) is the first size again.
+    QSize size(m_settings.Width, m_settings.Height);
+    if (size.width() < kSmallestSize.width() || size.height() < kSmallestSize.height())
+        size = QSize(defaults.Width, defaults.Height);
+    QPoint corner(m_settings.Left, m_settings.Top);
+    // A place on a screen that is no longer there (a second monitor unplugged) is the first place again.
+    const QScreen* screen = QGuiApplication::screenAt(corner + QPoint(size.width() / 2, 10));
+    if (!screen) corner = QPoint(defaults.Left, defaults.Top);
+    move(corner);
+    resize(size);
+    if (m_settings.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const int folders =
+        std::clamp(m_settings.Splitter, kSmallestPane, std::max(kSmallestPane, size.width() - kSmallestPane));
+    Splitter1->setSizes({folders, size.width() - folders});
 }
 
 void TQuillonForm::SaveSettings() {
@@ -245,6 +267,16 @@ void TQuillonForm::SaveSettings() {
     m_settings.StdBar = !m_bars->StandartButs->isHidden();
     m_settings.PathBar = !m_bars->PathBar->isHidden();
     m_settings.AutoAdjust = m_actions->AutoAdjust1->isChecked();
+    // The place of the window when not maximized; the frame's corner, which is what move() places.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    m_settings.Left = normal.left() - frameOffset.x();
+    m_settings.Top = normal.top() - frameOffset.y();
+    m_settings.Width = normal.width();
+    m_settings.Height = normal.height();
+    m_settings.Maximized = isMaximized();
+    // A window never laid out (ended at the first start) has no pane widths of its own.
+    if (const int folders = Splitter1->sizes().value(0); folders > 0) m_settings.Splitter = folders;
     m_settings.save();  // a file that cannot be written is not reported
 }
 

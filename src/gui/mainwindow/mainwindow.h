@@ -145,6 +145,10 @@ private:
     void FirstStartPrompt();
     void LoadSettings();
     void SaveSettings();
+    // The window's size, place, maximized state and pane widths as the settings keep them.
+    void restorePlace();
+    static constexpr QSize kSmallestSize{200, 150};
+    static constexpr int kSmallestPane = 40;
     // False when a catalog file could not be opened: the window then shows what was read and stops there.
     bool ReloadCatalogFolder();
     void RecordVisit();
