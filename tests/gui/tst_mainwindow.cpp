@@ -460,8 +460,7 @@ private slots:
         TestWindow window(fixture);
         TQuillonForm& form = window.form;
         form.actions()->AdjustCols->trigger();
-        QTableView* details = child<ItemListView>(form, "ListView")->detailsView();
-        for (int c = 0; c < 4; ++c) QCOMPARE(details->columnWidth(c), 16);
+        for (int c = 0; c < 4; ++c) QCOMPARE(child<ItemListView>(form, "ListView")->columnWidth(c), 16);
     }
 
     void toolbarTogglesAreSavedAndRestored() {

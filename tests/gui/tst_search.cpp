@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -191,6 +194,40 @@ private slots:
         const int rock = rowNamed(results, QStringLiteral("Rock"));
         QCOMPARE(results->data(results->index(rock, 0), SearchResultsModel::ImageRole).toInt(), 2);
         QCOMPARE(results->data(results->index(song, 0), SearchResultsModel::ImageRole).toInt(), 4);
+    }
+
+    // With Auto Resize on, a run's end sizes the results' columns to their texts, as a fill sizes the
+    // contents; off, the columns keep their widths. The header shows the sort column and direction.
+    void aRunsEndSizesTheColumnsAndTheHeaderShowsTheSort() {
+        for (const bool autoAdjust : {true, false}) {
+            CatalogFixture fixture;
+            writeDiscs(fixture);
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            form.actions()->AutoAdjust1->setChecked(autoAdjust);
+            form.show();
+            enterSearchMode(form);
+            auto* list = child<ItemListView>(form, "SearchView");
+            QTableView* details = list->detailsView();
+            const int before = details->columnWidth(kModifiedColumn);
+            form.searchPane()->SearchNow->click();
+            const QFontMetrics metrics(details->font());
+            int widest = 0;
+            for (const QString& text : column(form.searchModel(), kModifiedColumn))
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            QCOMPARE(details->columnWidth(kModifiedColumn), autoAdjust ? widest + 16 : before);
+            // The last column reaches the view's edge at least.
+            QVERIFY(details->horizontalHeader()->length() >= details->viewport()->width());
+
+            QHeaderView* header = details->horizontalHeader();
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), kNameColumn);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(kNameColumn) + 5, 5));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+            QCOMPARE(column(form.searchModel(), kNameColumn).first(), QStringLiteral("Rock"));
+        }
     }
 
     void theStatusBarShowsWhereTheRunIs() {

@@ -95,7 +95,11 @@ ItemListView::ItemListView(QWidget* parent)
     m_details->setSortingEnabled(false);
     m_details->horizontalHeader()->setSectionsClickable(true);
     m_details->horizontalHeader()->setSectionsMovable(false);
+    // The last column reaches the view's edge by fillToEdge, not by the header's stretch, which would also
+    // narrow it below its texts in a narrow window.
     m_details->horizontalHeader()->setStretchLastSection(false);
+    m_details->horizontalHeader()->setSortIndicatorShown(true);
+    m_details->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Columns as narrow as an empty list's 16 pixels.
     m_details->horizontalHeader()->setMinimumSectionSize(kColumnMargin);
 
@@ -108,6 +112,34 @@ ItemListView::ItemListView(QWidget* parent)
     connect(m_details, &QAbstractItemView::doubleClicked, this, &ItemListView::rowDoubleClicked);
     m_icons->installEventFilter(this);
     m_details->installEventFilter(this);
+    m_details->viewport()->installEventFilter(this);
+    connect(m_details->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                // A width the user dragged becomes the column's own.
+                if (!m_filling && column == m_details->model()->columnCount() - 1) m_lastColumnWidth = width;
+            });
+}
+
+void ItemListView::fillToEdge() {
+    const QAbstractItemModel* model = m_details->model();
+    if (!model || model->columnCount() == 0 || m_lastColumnWidth < 0) return;
+    const int last = model->columnCount() - 1;
+    const QHeaderView* header = m_details->horizontalHeader();
+    // Shared columns fill the width themselves.
+    if (header->stretchSectionCount() > 0) return;
+    const int others = header->length() - header->sectionSize(last);
+    const int width = std::max(m_lastColumnWidth, m_details->viewport()->width() - others);
+    if (width == header->sectionSize(last)) return;
+    m_filling = true;
+    m_details->setColumnWidth(last, width);
+    m_filling = false;
+}
+
+void ItemListView::showSortIndicator(int column, bool ascending) {
+    const QAbstractItemModel* model = m_details->model();
+    const bool exists = model && column >= 0 && column < model->columnCount();
+    m_details->horizontalHeader()->setSortIndicator(exists ? column : -1,
+                                                    ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ItemListView::setModel(QAbstractItemModel* model) {
@@ -120,7 +152,11 @@ void ItemListView::setModel(QAbstractItemModel* model) {
 }
 
 void ItemListView::setColumnWidths(const std::vector<int>& widths) {
+    m_filling = true;
     for (std::size_t c = 0; c < widths.size(); ++c) m_details->setColumnWidth(int(c), widths[c]);
+    m_filling = false;
+    if (!widths.empty()) m_lastColumnWidth = widths.back();
+    fillToEdge();
 }
 
 void ItemListView::setSharedColumns(const std::vector<int>& columns, int minimumWidth) {
@@ -190,11 +226,25 @@ void ItemListView::adjustColumns() {
     // has no picture to make room for.
     const int picture = model->rowCount() > 0 ? m_details->iconSize().width() + kPictureSpacing : 0;
     m_details->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_filling = true;
     for (std::size_t c = 0; c < widest.size(); ++c)
         m_details->setColumnWidth(int(c), widest[c] + kColumnMargin + (c == 0 ? picture : 0));
+    m_filling = false;
+    if (!widest.empty())
+        m_lastColumnWidth = widest.back() + kColumnMargin + (widest.size() == 1 ? picture : 0);
+    fillToEdge();
+}
+
+int ItemListView::columnWidth(int column) const {
+    const QAbstractItemModel* model = m_details->model();
+    if (model && column == model->columnCount() - 1 && m_lastColumnWidth >= 0 &&
+        m_details->horizontalHeader()->stretchSectionCount() == 0)
+        return m_lastColumnWidth;
+    return m_details->columnWidth(column);
 }
 
 bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_details->viewport()) fillToEdge();
     if (event->type() == QEvent::KeyPress && watched == currentView() &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
         emit spacePressed();

@@ -214,6 +214,7 @@ void TQuillonForm::FormCreate() {
         return;
     }
     m_sort = SortState{};
+    showSortIndicators();
     History = NavigationHistory{};
     LastNode.reset();
     if (!ReloadCatalogFolder()) return;
@@ -397,8 +398,14 @@ void TQuillonForm::FillContents() {
     if (adjust && !sizedFirst) AdjustColsExecute();
 }
 
+void TQuillonForm::showSortIndicators() {
+    for (ItemListView* list : {ListView, SearchView})
+        list->showSortIndicator(m_sort.column, m_sort.direction > 0);
+}
+
 void TQuillonForm::ListViewColumnClick(ItemListView* sender, int column) {
     m_sort.columnClicked(column);
+    showSortIndicators();
     if (sender == ListView)
         m_contents->sortBy(m_sort);
     else

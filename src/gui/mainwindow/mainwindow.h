@@ -160,6 +160,8 @@ private:
     // Marks the style in both view menus and gives it to the list on show.
     void applyViewStyle(int style);
     ItemListView* visibleList() const;
+    // Both lists' headers show the sort column and direction: the lists share one sort state.
+    void showSortIndicators();
     // The contents list or the search results on the right, in the view style it keeps.
     void showList(ItemListView* list);
     CatalogNode* selectedNode() const;
