@@ -19,6 +19,7 @@
 #include "gui/lists/itemlistview.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/resources/icons.h"
 #include "support/guitest.h"
 #include "support/modeltext.h"
 #include "support/testwindow.h"
@@ -154,6 +155,9 @@ private slots:
         QCOMPARE(form.maximum(), 3);
         const QImage image = form.grab().toImage();
         QCOMPARE(image.pixelColor(339, 230), QColor(0x00, 0x00, 0x80));  // the gauge is full
+        // The picture reaches both edges: no band of plain blue beside it.
+        const QImage splash = splashPixmap().toImage();
+        for (const int x : {0, 339}) QCOMPARE(image.pixelColor(x, 110), splash.pixelColor(x, 120));
     }
 
     void menusHoldEveryCommand() {

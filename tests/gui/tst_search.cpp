@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -403,6 +405,27 @@ private slots:
         pane.SearchNow->click();
         QVERIFY(before > 0);
         QCOMPARE(form.searchModel()->rowCount(), before + 1000);
+    }
+
+    // At the window's first size, every option shown, the pane fits its width: no sideways scrolling, and
+    // every date box and the size choice as wide as their texts need.
+    void everyOptionFitsThePanesWidth() {
+        CatalogFixture fixture;
+        writeDiscs(fixture);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        enterSearchMode(form);
+        SearchPane& pane = *form.searchPane();
+        QTest::mouseClick(pane.SOptHiden, Qt::LeftButton);
+        for (QCheckBox* box : {pane.MediaInfo, pane.DateCB, pane.SizeCB}) box->setChecked(true);
+        QVERIFY(quillon::test::eventLoopCaughtUp());
+        auto* scroll = child<QScrollArea>(form, "ScrollBox1");
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(pane.minimumSizeHint().width() <= scroll->viewport()->width());
+        for (QWidget* box : std::initializer_list<QWidget*>{pane.FirstDate, pane.SecondDate, pane.LeastMost})
+            QVERIFY2(box->width() >= box->minimumSizeHint().width(), qPrintable(box->objectName()));
     }
 
     void theOptionsPanel() {
