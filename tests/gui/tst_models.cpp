@@ -390,6 +390,12 @@ private slots:
         QCOMPARE(view.iconView()->flow(), QListView::LeftToRight);
         view.setViewStyle(ViewStyle::List);
         QCOMPARE(view.iconView()->flow(), QListView::TopToBottom);
+        // The grid is as wide as the longest name and its picture, so no name is cut.
+        int longest = 0;
+        for (const QString& text : columnTexts(model, 0))
+            longest = std::max(longest, QFontMetrics(view.iconView()->font()).horizontalAdvance(text));
+        QVERIFY(view.iconView()->gridSize().width() >= longest + 16 + 4);
+        QCOMPARE(view.iconView()->textElideMode(), Qt::ElideMiddle);
         QVERIFY(view.iconView()->isWrapping());
         view.setViewStyle(ViewStyle::Details);
         QCOMPARE(view.currentWidget(), view.detailsView());

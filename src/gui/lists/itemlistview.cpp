@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kColumnMargin = 16;
 constexpr int kPictureSpacing = 4;
+constexpr int kWidestGrid = 320;
 
 void setUpCommon(QAbstractItemView* view) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -71,7 +72,7 @@ ItemListView::ItemListView(QWidget* parent)
     // Lays out a large folder in steps so the window answers while a hundred thousand icons are placed.
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setBatchSize(2000);
-    m_icons->setTextElideMode(Qt::ElideRight);
+    m_icons->setTextElideMode(Qt::ElideMiddle);
 
     m_details->setShowGrid(false);
     m_details->setWordWrap(false);
@@ -144,6 +145,9 @@ void ItemListView::showSortIndicator(int column, bool ascending) {
 
 void ItemListView::setModel(QAbstractItemModel* model) {
     m_details->setModel(model);
+    // The grid of the small icons and list styles follows the names after every fill.
+    connect(model, &QAbstractItemModel::modelReset, this, &ItemListView::fitGridToNames);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ItemListView::fitGridToNames);
     m_icons->setModel(model);
     QItemSelectionModel* old = m_icons->selectionModel();
     m_icons->setSelectionModel(m_details->selectionModel());
@@ -173,21 +177,26 @@ void ItemListView::setViewStyle(ViewStyle style) {
     const bool hadFocus = currentView()->hasFocus();
     m_style = style;
     switch (style) {
-        case ViewStyle::LargeIcons:
+        case ViewStyle::LargeIcons: {
             m_icons->setViewMode(QListView::IconMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setWrapping(true);
             m_icons->setWordWrap(true);
             m_icons->setIconSize({32, 32});
-            m_icons->setGridSize({84, 72});
+            // Room for two lines of a name under the picture; a longer name loses its middle, where the
+            // numbers and dates that tell names apart are least often found.
+            const int line = m_icons->fontMetrics().lineSpacing();
+            m_icons->setGridSize(
+                {std::max(84, 12 * m_icons->fontMetrics().averageCharWidth()), 32 + 10 + 2 * line + 6});
             break;
+        }
         case ViewStyle::SmallIcons:
             m_icons->setViewMode(QListView::ListMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setWrapping(true);
             m_icons->setWordWrap(false);
             m_icons->setIconSize({16, 16});
-            m_icons->setGridSize({128, 20});
+            m_icons->setGridSize({gridWidthForNames(128), std::max(20, m_icons->fontMetrics().height() + 4)});
             break;
         case ViewStyle::List:
             m_icons->setViewMode(QListView::ListMode);
@@ -195,13 +204,26 @@ void ItemListView::setViewStyle(ViewStyle style) {
             m_icons->setWrapping(true);
             m_icons->setWordWrap(false);
             m_icons->setIconSize({16, 16});
-            m_icons->setGridSize({180, 18});
+            m_icons->setGridSize({gridWidthForNames(180), std::max(18, m_icons->fontMetrics().height() + 2)});
             break;
         case ViewStyle::Details:
             break;
     }
     setCurrentWidget(currentView());
     if (hadFocus) currentView()->setFocus();
+}
+
+int ItemListView::gridWidthForNames(int least) const {
+    const QAbstractItemModel* model = m_icons->model();
+    if (!model || model->rowCount() == 0) return least;
+    const int widest = ColumnSizer(m_icons->font()).widestTexts(*model).front();
+    // Picture, spacing, the name and a margin; a very long name is cut in its middle rather than making
+    // every cell as wide as the view.
+    return std::clamp(16 + kPictureSpacing + widest + 12, least, kWidestGrid);
+}
+
+void ItemListView::fitGridToNames() {
+    if (m_style == ViewStyle::SmallIcons || m_style == ViewStyle::List) setViewStyle(m_style);
 }
 
 int ItemListView::selectedRow() const {

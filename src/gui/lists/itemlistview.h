@@ -63,6 +63,9 @@ private:
     // Widens the last column to the view's edge, never narrower than its own width (the one given, sized
     // to its texts or dragged): a header with an empty stretch after the columns looks unfinished.
     void fillToEdge();
+    // The grid width of the small icons and list styles: the widest name's, at least least pixels.
+    int gridWidthForNames(int least) const;
+    void fitGridToNames();
 
     QListView* m_icons;
     QTableView* m_details;
