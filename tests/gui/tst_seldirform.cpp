@@ -101,6 +101,26 @@ private slots:
         });
     }
 
+    // The folder chosen last is selected when the dialog opens again; every folder has a picture, with
+    // or without a desktop theme.
+    void opensAgainOnTheLastFolderWithPictures() {
+        CatalogFixture fixture;
+        fixture.writeNormalSettings();
+        SourceTree source;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            QVERIFY(dialog->selectFolder(source.photos()));
+            const QModelIndex photos = dialog->ShellTreeView1->currentIndex();
+            QVERIFY(!photos.data(Qt::DecorationRole).value<QIcon>().isNull());
+            QVERIFY(!photos.parent().data(Qt::DecorationRole).value<QIcon>().isNull());
+        });
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            QCOMPARE(dialog->selectedPath(), source.photos());
+            QCOMPARE(dialog->VolumeName->text(), QStringLiteral("Photos"));
+        });
+    }
+
     void clickingAFolderProposesItsName() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();
@@ -417,7 +437,7 @@ private slots:
         settings.CatalogFolder = fixture.filePath(QStringLiteral("blocker/"));
         RecordingMessageBoxes boxes;
         FakeMountTable mounts;
-        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}, {}});
         dialog.show();
         QVERIFY(dialog.selectFolder(source.photos()));
         dialog.OKButClick();
@@ -444,7 +464,7 @@ private slots:
         RecordingMessageBoxes boxes;
         boxes.queueAnswer(false);  // no other volume
         FakeMountTable mounts;
-        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}, {}});
         dialog.show();
         QVERIFY(dialog.selectFolder(source.filePath(QStringLiteral("Deep"))));
         dialog.OKButClick();
@@ -468,7 +488,10 @@ private slots:
         int seen = 0;
         bool okEnabledDuringScan = true;
         TSelDirForm* form = nullptr;
-        SelDirServices services{&boxes, &mounts, {}, [&](int, int) {
+        SelDirServices services{&boxes,
+                                &mounts,
+                                {},
+                                [&](int, int) {
                                     ++seen;
                                     if (seen == 2) {
                                         okEnabledDuringScan = form->OKBut->isEnabled();
@@ -476,7 +499,8 @@ private slots:
                                         form->OKButClick();
                                     }
                                     if (seen == 50) form->CancelBut->click();
-                                }};
+                                },
+                                {}};
         TSelDirForm dialog(catalog, model, settings, services);
         form = &dialog;
         dialog.show();
@@ -504,7 +528,10 @@ private slots:
         int seen = 0;
         bool timerStarted = false;
         TSelDirForm* form = nullptr;
-        SelDirServices services{&boxes, &mounts, {}, [&](int, int) {
+        SelDirServices services{&boxes,
+                                &mounts,
+                                {},
+                                [&](int, int) {
                                     ++seen;
                                     if (timerStarted) return;
                                     timerStarted = true;
@@ -512,7 +539,8 @@ private slots:
                                     // Events are processed on a time budget: past it at the next entry,
                                     // however fast the machine walks the tree.
                                     QThread::msleep(TSelDirForm::kRepaintBudgetMs + 5);
-                                }};
+                                },
+                                {}};
         TSelDirForm dialog(catalog, model, settings, services);
         form = &dialog;
         dialog.show();

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/messageboxes.h"
+#include "gui/resources/icons.h"
 
 namespace quillon {
 
@@ -37,6 +40,22 @@ std::string pathBytes(const QString& path) {
 QString pathText(std::string_view path) {
     return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
 }
+
+// Folders and drives with the theme's icons where the desktop has a theme, else ours, so the tree shows
+// pictures on a bare X display or a minimal desktop too. A mount point (a drive, a disc) is a drive.
+class FolderIcons final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        QIcon themed = QFileIconProvider::icon(info);
+        const bool drive =
+            info.isRoot() || QStorageInfo(info.absoluteFilePath()).rootPath() == info.absoluteFilePath();
+        if (drive)
+            return QIcon::fromTheme(QStringLiteral("drive-harddisk"), catalogIcon(int(CatalogImage::Volume)));
+        if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+        return QIcon::fromTheme(QStringLiteral("folder"), catalogIcon(int(CatalogImage::Folder)));
+    }
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+};
 
 const MountTable& mountsOf(const SelDirServices& services, std::unique_ptr<MountTable>& own) {
     if (services.mounts) return *services.mounts;
@@ -61,11 +80,15 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     // A tool window without title-bar buttons that stays above the main window.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(true);
-    resize(455, 293);
+    // Wide enough for long folder names beside the panel.
+    resize(620, 380);
 
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
     m_folders->setOption(QFileSystemModel::DontWatchForChanges);
+    // One for the program's life: the model's background thread may still ask it after the dialog went.
+    static FolderIcons icons;
+    m_folders->setIconProvider(&icons);
     m_folders->setRootPath(QDir::rootPath());
 
     ShellTreeView1 = new QTreeView;
@@ -85,6 +108,9 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     const QModelIndex home = m_folders->index(QDir::homePath());
     for (QModelIndex up = home; up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
     ShellTreeView1->scrollTo(home);
+    // Long names scroll sideways instead of being cut.
+    ShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ShellTreeView1->header()->setStretchLastSection(false);
 
     StatusLbl = new QLabel(QStringLiteral(" Selecting..."));
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
@@ -153,6 +179,15 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     OKBut->setDefault(true);
 
     connect(ShellTreeView1, &QTreeView::clicked, this, &TSelDirForm::ShellTreeView1Click);
+
+    // The folder chosen last time, selected and in view, so a series of discs is cataloged from one place.
+    if (!m_services.lastFolder.isEmpty() && QDir(m_services.lastFolder).exists()) {
+        const QModelIndex last = m_folders->index(m_services.lastFolder);
+        for (QModelIndex up = last.parent(); up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
+        ShellTreeView1->setCurrentIndex(last);
+        ShellTreeView1->scrollTo(last);
+        ShellTreeView1Click();
+    }
     connect(OKBut, &QPushButton::clicked, this, &TSelDirForm::OKButClick);
     connect(CancelBut, &QPushButton::clicked, this, &TSelDirForm::CancelButClick);
 }

@@ -614,7 +614,7 @@ void TQuillonForm::CreateNewExecute() {
     // replaced under the same name).
     TreeViewState before = TreeViewState::of(*Catalog, *m_treeModel);
     TSelDirForm form(m_catalog, *m_treeModel, m_settings,
-                     {m_services.boxes, m_mounts, m_openCDDoor, m_entrySeen}, Catalog, this);
+                     {m_services.boxes, m_mounts, m_openCDDoor, m_entrySeen, m_lastFolder}, Catalog, this);
     connect(&form, &TSelDirForm::volumeCataloged, this, [this, &before](const CatalogNode* volume) {
         before.reopen(*Catalog, *m_treeModel);
         Catalog->expand(m_treeModel->rootIndex());
@@ -624,6 +624,7 @@ void TQuillonForm::CreateNewExecute() {
         before = TreeViewState::of(*Catalog, *m_treeModel);
     });
     form.exec();
+    if (!form.selectedPath().isEmpty()) m_lastFolder = form.selectedPath();
     // No reset since the last volume was shown, or none at all.
     if (const CatalogNode* now = selectedNode(); now && now->id() == before.current()) return;
     before.reopen(*Catalog, *m_treeModel);

@@ -188,6 +188,7 @@ private:
     const MountTable* m_mounts = nullptr;
     std::function<void(const std::string& root)> m_openCDDoor;
     std::function<void(int folders, int files)> m_entrySeen;
+    QString m_lastFolder;  // chosen in the new catalog dialog the last time it was open
 
     SortState m_sort;
     NavigationHistory History;
