@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 
@@ -58,6 +60,43 @@ protected:
     }
 };
 
+// Names under large icons: as much as fits on a first line, broken between words where it can be, and the
+// rest on a second line that loses its middle when still too long. The style's own wrapping would cut every
+// line short on its own and leave two ellipses.
+class TwoLineNames final : public QStyledItemDelegate {
+public:
+    explicit TwoLineNames(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_view->viewMode() != QListView::IconMode) return;
+        // The text's own width in the item: the style keeps a margin on either side.
+        const int width = option->rect.width() - 2 * kTextMargin - 2;
+        option->text = twoLines(option->text, option->font, width);
+    }
+
+private:
+    static constexpr int kTextMargin = 3;
+
+    static QString twoLines(const QString& text, const QFont& font, int width) {
+        const QFontMetrics metrics(font);
+        if (width <= 0 || metrics.horizontalAdvance(text) <= width) return text;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        layout.endLayout();
+        const int cut = std::max(1, first.textLength());
+        const QString rest = text.mid(cut).trimmed();
+        if (rest.isEmpty()) return text;
+        return text.left(cut).trimmed() + QChar::LineSeparator +
+               metrics.elidedText(rest, Qt::ElideMiddle, width);
+    }
+
+    QListView* m_view;
+};
+
 }  // namespace
 
 ItemListView::ItemListView(QWidget* parent)
@@ -73,6 +112,7 @@ ItemListView::ItemListView(QWidget* parent)
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setBatchSize(2000);
     m_icons->setTextElideMode(Qt::ElideMiddle);
+    m_icons->setItemDelegate(new TwoLineNames(m_icons));
 
     m_details->setShowGrid(false);
     m_details->setWordWrap(false);
