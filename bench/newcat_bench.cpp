@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         settings.CatalogFolder = dialogCatalogs;
         settings.AskForLast = false;
         quillon::RecordingMessageBoxes boxes;
-        quillon::TSelDirForm dialog(catalog, model, settings, {&boxes, nullptr, {}, {}});
+        quillon::TSelDirForm dialog(catalog, model, settings, {&boxes, nullptr, {}, {}, {}});
         dialog.show();
         if (!dialog.selectFolder(tree)) {
             std::fprintf(stderr, "not a folder: %s\n", qPrintable(tree));

@@ -379,6 +379,12 @@ Settings changedSettings() {
     s.StdBar = false;
     s.PathBar = false;
     s.AutoAdjust = false;
+    s.Left = -8;
+    s.Top = 40;
+    s.Width = 1024;
+    s.Height = 700;
+    s.Maximized = true;
+    s.Splitter = 310;
     return s;
 }
 
@@ -406,7 +412,8 @@ TEST_F(SettingsFile, OnlyFirstStartOffIsANormalStartWithEverythingElseDefault) {
 TEST_F(SettingsFile, EveryValueIsReadFromItsSection) {
     const Settings s = loaded(
         "[General]\nFirstStart=0\nCatalogFolder=/media/archive/Catalogs\nAutoOpen=0\nAskForLast=0\n"
-        "[View]\nLV_ViewStyle=2\nSLV_ViewStyle=0\nStdBar=0\nPathBar=0\nAutoAdjust=0\n");
+        "[View]\nLV_ViewStyle=2\nSLV_ViewStyle=0\nStdBar=0\nPathBar=0\nAutoAdjust=0\n"
+        "[Window]\nLeft=-8\nTop=40\nWidth=1024\nHeight=700\nMaximized=1\nSplitter=310\n");
     EXPECT_EQ(s, changedSettings());
 
     // The same keys in the wrong sections are not the settings.
@@ -483,7 +490,7 @@ TEST_F(SettingsFile, LoadingReplacesEveryEarlierValue) {
     EXPECT_EQ(s, expected);
 }
 
-TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder) {
+TEST_F(SettingsFile, ANewFileHoldsTheThreeSectionsInOrder) {
     Settings s;
     s.FirstStart = false;
     ASSERT_TRUE(s.save(iniPath()));
@@ -498,7 +505,14 @@ TEST_F(SettingsFile, ANewFileHoldsBothSectionsInOrder) {
               "SLV_ViewStyle=3\n"
               "StdBar=1\n"
               "PathBar=1\n"
-              "AutoAdjust=1\n");
+              "AutoAdjust=1\n"
+              "[Window]\n"
+              "Left=191\n"
+              "Top=132\n"
+              "Width=539\n"
+              "Height=391\n"
+              "Maximized=0\n"
+              "Splitter=225\n");
     // Nothing else is left in the folder, such as the temporary file.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("quillon.ini")});
@@ -567,7 +581,14 @@ TEST_F(SettingsFile, RewritingKeepsCommentsOtherSectionsAndUnknownKeys) {
               "AskForLast=0\n"
               "\n"
               "[Plugins]\n"
-              "; none yet\n");
+              "; none yet\n"
+              "[Window]\n"
+              "Left=-8\n"
+              "Top=40\n"
+              "Width=1024\n"
+              "Height=700\n"
+              "Maximized=1\n"
+              "Splitter=310\n");
 }
 
 TEST_F(SettingsFile, ACrlfFileStaysCrlf) {
@@ -588,7 +609,14 @@ TEST_F(SettingsFile, ACrlfFileStaysCrlf) {
               "SLV_ViewStyle=3\r\n"
               "StdBar=1\r\n"
               "PathBar=1\r\n"
-              "AutoAdjust=1\r\n");
+              "AutoAdjust=1\r\n"
+              "[Window]\r\n"
+              "Left=191\r\n"
+              "Top=132\r\n"
+              "Width=539\r\n"
+              "Height=391\r\n"
+              "Maximized=0\r\n"
+              "Splitter=225\r\n");
 }
 
 TEST_F(SettingsFile, SavingIntoAMissingFolderFails) {

@@ -201,6 +201,8 @@ TEST_F(VolumeFilesTest, Rename) {
         {"escaped characters", "Music:Rock", "", ByHand::Nothing, RenameOutcome::Renamed, "",
          "Gamma Music Music:Rock ",
          pair("Gamma", "Gamma") + pair("Music", "Music") + pair("Music~58Rock", "beta")},
+        {"an empty name", "", "", ByHand::Nothing, RenameOutcome::Failed, kNotApplicable, kAllVolumes,
+         kAllFiles},
         {"own file missing", "delta", "", ByHand::BetaFileRemoved, RenameOutcome::Failed, kNotApplicable,
          kAllVolumes, kFilesWithoutBeta + "beta.qvx=beta "},
         {"a failed rename keeps the volume it would replace", "GAMMA", "y", ByHand::BetaFileRemoved,

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "gui/lists/itemlistview.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/resources/icons.h"
 #include "support/guitest.h"
 #include "support/modeltext.h"
 #include "support/testwindow.h"
@@ -153,6 +155,9 @@ private slots:
         QCOMPARE(form.maximum(), 3);
         const QImage image = form.grab().toImage();
         QCOMPARE(image.pixelColor(339, 230), QColor(0x00, 0x00, 0x80));  // the gauge is full
+        // The picture reaches both edges: no band of plain blue beside it.
+        const QImage splash = splashPixmap().toImage();
+        for (const int x : {0, 339}) QCOMPARE(image.pixelColor(x, 110), splash.pixelColor(x, 120));
     }
 
     void menusHoldEveryCommand() {
@@ -462,8 +467,7 @@ private slots:
         TestWindow window(fixture);
         TQuillonForm& form = window.form;
         form.actions()->AdjustCols->trigger();
-        QTableView* details = child<ItemListView>(form, "ListView")->detailsView();
-        for (int c = 0; c < 4; ++c) QCOMPARE(details->columnWidth(c), 16);
+        for (int c = 0; c < 4; ++c) QCOMPARE(child<ItemListView>(form, "ListView")->columnWidth(c), 16);
     }
 
     void toolbarTogglesAreSavedAndRestored() {
@@ -481,10 +485,11 @@ private slots:
             form.actions()->SIcons->trigger();
             form.close();
         }
-        QCOMPARE(
-            fixture.settingsText(),
-            QStringLiteral("[General]\nFirstStart=0\nCatalogFolder=./Catalogs/\nAutoOpen=1\nAskForLast=1\n"
-                           "[View]\nLV_ViewStyle=1\nSLV_ViewStyle=3\nStdBar=0\nPathBar=1\nAutoAdjust=0\n"));
+        QCOMPARE(fixture.settingsText(),
+                 QStringLiteral(
+                     "[General]\nFirstStart=0\nCatalogFolder=./Catalogs/\nAutoOpen=1\nAskForLast=1\n"
+                     "[View]\nLV_ViewStyle=1\nSLV_ViewStyle=3\nStdBar=0\nPathBar=1\nAutoAdjust=0\n"
+                     "[Window]\nLeft=191\nTop=132\nWidth=539\nHeight=391\nMaximized=0\nSplitter=225\n"));
         TestWindow window(fixture);
         TQuillonForm& form = window.form;
         QVERIFY(child<QToolBar>(form, "StandartButs")->isHidden());
@@ -493,6 +498,48 @@ private slots:
         QCOMPARE(child<ItemListView>(form, "ListView")->viewStyle(), ViewStyle::SmallIcons);
         QVERIFY(form.actions()->SmallIcons1->isChecked());
         QVERIFY(form.actions()->SIcons->isChecked());
+    }
+
+    // The window comes back where it was left: size, place, maximized state and the folders pane's width.
+    void theWindowsPlaceIsSavedAndRestored() {
+        CatalogFixture fixture;
+        fixture.writeSettings(QStringLiteral(
+            "[General]\nFirstStart=0\n[View]\n[Window]\nLeft=50\nTop=60\nWidth=700\nHeight=500\n"
+            "Maximized=0\nSplitter=300\n"));
+        {
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            form.show();
+            QCOMPARE(form.pos(), QPoint(50, 60));
+            QCOMPARE(form.size(), QSize(700, 500));
+            QCOMPARE(child<QSplitter>(form, "Splitter1")->sizes().value(0), 300);
+            form.resize(800, 520);
+            form.move(70, 80);
+            child<QSplitter>(form, "Splitter1")->setSizes({250, 550});
+            form.close();
+        }
+        QVERIFY(fixture.settingsText().contains(
+            QStringLiteral("[Window]\nLeft=70\nTop=80\nWidth=800\nHeight=520\nMaximized=0\nSplitter=250\n")));
+        {
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            form.show();
+            QCOMPARE(form.size(), QSize(800, 520));
+            QCOMPARE(child<QSplitter>(form, "Splitter1")->sizes().value(0), 250);
+            form.showMaximized();
+            form.close();
+        }
+        QVERIFY(fixture.settingsText().contains(QStringLiteral("Width=800\nHeight=520\nMaximized=1\n")));
+        TestWindow window(fixture);
+        QVERIFY(window.form.windowState().testFlag(Qt::WindowMaximized));
+
+        // A size too small to use and a place on no screen give the first size and place.
+        CatalogFixture odd;
+        odd.writeSettings(QStringLiteral(
+            "[General]\nFirstStart=0\n[Window]\nLeft=-90000\nTop=-90000\nWidth=3\nHeight=0\n"));
+        TestWindow oddWindow(odd);
+        QCOMPARE(oddWindow.form.size(), QSize(539, 391));
+        QCOMPARE(oddWindow.form.pos(), QPoint(191, 132));
     }
 
     void viewStylesOutOfRangeAreDetails() {

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
 #include <QTableView>
@@ -346,11 +347,17 @@ private slots:
         ItemListView view;
         view.setModel(&model);
         view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.viewStyle(), ViewStyle::Details);
         QCOMPARE(view.currentWidget(), view.detailsView());
 
         view.adjustColumns();
-        for (int c = 0; c < 4; ++c) QCOMPARE(view.detailsView()->columnWidth(c), 16);
+        for (int c = 0; c < 4; ++c) QCOMPARE(view.columnWidth(c), 16);
+        // The last column reaches the view's edge.
+        QTableView* details = view.detailsView();
+        QCOMPARE(details->horizontalHeader()->length(), details->viewport()->width());
+        QCOMPARE(details->columnWidth(3), details->viewport()->width() - 3 * 16);
 
         model.setRows(contentsRows(s.catalog, *s.disk1));
         view.adjustColumns();
@@ -358,7 +365,11 @@ private slots:
         int widest = 0;
         for (const QString& text : columnTexts(model, 3))
             widest = std::max(widest, metrics.horizontalAdvance(text));
-        QCOMPARE(view.detailsView()->columnWidth(3), widest + 16);
+        QCOMPARE(view.columnWidth(3), widest + 16);
+        // Wider than the view, the last column keeps its width to its texts.
+        view.resize(120, 300);
+        QVERIFY(test::eventLoopCaughtUp());
+        QCOMPARE(details->columnWidth(3), widest + 16);
         widest = 0;
         for (const QString& text : columnTexts(model, 0))
             widest = std::max(widest, metrics.horizontalAdvance(text));
@@ -379,6 +390,12 @@ private slots:
         QCOMPARE(view.iconView()->flow(), QListView::LeftToRight);
         view.setViewStyle(ViewStyle::List);
         QCOMPARE(view.iconView()->flow(), QListView::TopToBottom);
+        // The grid is as wide as the longest name and its picture, so no name is cut.
+        int longest = 0;
+        for (const QString& text : columnTexts(model, 0))
+            longest = std::max(longest, QFontMetrics(view.iconView()->font()).horizontalAdvance(text));
+        QVERIFY(view.iconView()->gridSize().width() >= longest + 16 + 4);
+        QCOMPARE(view.iconView()->textElideMode(), Qt::ElideMiddle);
         QVERIFY(view.iconView()->isWrapping());
         view.setViewStyle(ViewStyle::Details);
         QCOMPARE(view.currentWidget(), view.detailsView());

@@ -407,10 +407,72 @@ private slots:
         QVERIFY(volumeNames(form).contains(QStringLiteral("Gamma")));
         QVERIFY(!form.treeModel()->editing());
 
+        // An empty name has no file name: refused, the volume and its file stay.
         QVERIFY(renameTo(form, volumeNamed(form, "Gamma"), QString()));
+        QCOMPARE(recorder.boxes.texts(),
+                 QStringList{QStringLiteral(
+                     "The name you have entered is not applicable. Please choose another one!")});
+        QCOMPARE(volumeNames(form),
+                 (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")}));
+        QCOMPARE(fixture.catalogFiles(),
+                 (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
+                              QStringLiteral("beta.qvl")}));
+        QVERIFY(!form.treeModel()->editing());
+    }
+
+    // The editor starts with the name, selected, so Enter straight away keeps it.
+    void renameStartsFromTheCurrentName() {
+        CatalogFixture fixture;
+        writeCatalogs(fixture);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
+        form.show();
+        form.selectNode(volumeNamed(form, "Gamma"));
+        form.actions()->Rename1->trigger();
+        auto* tree = child<QTreeView>(form, "Catalog");
+        QLineEdit* editor = tree->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Gamma"));
+        QCOMPARE(editor->selectedText(), QStringLiteral("Gamma"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(eventLoopCaughtUp());
         QVERIFY(recorder.boxes.shown().isEmpty());
-        QVERIFY(volumeNames(form).contains(QString()));
-        QVERIFY(QFile::exists(fixture.catalogFolder() + QStringLiteral("/.qvl")));
+        QVERIFY(!form.treeModel()->editing());
+        QCOMPARE(volumeNames(form),
+                 (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")}));
+        QCOMPARE(fixture.catalogFiles(),
+                 (QStringList{QStringLiteral("Gamma.qvl"), QStringLiteral("Music.qvl"),
+                              QStringLiteral("beta.qvl")}));
+    }
+
+    // While the same-name question waits, the tree shows the volume under its old name, with no editor.
+    void theSameNameQuestionShowsTheOldName() {
+        for (const bool yes : {false, true}) {
+            CatalogFixture fixture;
+            writeCatalogs(fixture);
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
+            form.show();
+            auto* tree = child<QTreeView>(form, "Catalog");
+            QStringList shownBehind;
+            recorder.boxes.setWhenShown([&](const ShownMessage&) {
+                for (const QLineEdit* editor : tree->findChildren<QLineEdit*>())
+                    if (editor->isVisible()) shownBehind << QStringLiteral("editor:") + editor->text();
+                const QModelIndex root = form.treeModel()->rootIndex();
+                for (int r = 0; r < form.treeModel()->rowCount(root); ++r)
+                    shownBehind << form.treeModel()->index(r, 0, root).data().toString();
+            });
+            recorder.boxes.queueAnswer(yes);
+            QVERIFY(renameTo(form, volumeNamed(form, "beta"), QStringLiteral("GAMMA")));
+            QCOMPARE(shownBehind,
+                     (QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")}));
+            const QStringList after =
+                yes ? QStringList{QStringLiteral("GAMMA"), QStringLiteral("Music")}
+                    : QStringList{QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Music")};
+            QCOMPARE(volumeNames(form), after);
+        }
     }
 
     void renameRefusedByTheFileSystem() {

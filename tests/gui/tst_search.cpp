@@ -4,11 +4,16 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -193,6 +198,40 @@ private slots:
         QCOMPARE(results->data(results->index(song, 0), SearchResultsModel::ImageRole).toInt(), 4);
     }
 
+    // With Auto Resize on, a run's end sizes the results' columns to their texts, as a fill sizes the
+    // contents; off, the columns keep their widths. The header shows the sort column and direction.
+    void aRunsEndSizesTheColumnsAndTheHeaderShowsTheSort() {
+        for (const bool autoAdjust : {true, false}) {
+            CatalogFixture fixture;
+            writeDiscs(fixture);
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            form.actions()->AutoAdjust1->setChecked(autoAdjust);
+            form.show();
+            enterSearchMode(form);
+            auto* list = child<ItemListView>(form, "SearchView");
+            QTableView* details = list->detailsView();
+            const int before = details->columnWidth(kModifiedColumn);
+            form.searchPane()->SearchNow->click();
+            const QFontMetrics metrics(details->font());
+            int widest = 0;
+            for (const QString& text : column(form.searchModel(), kModifiedColumn))
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+            QCOMPARE(details->columnWidth(kModifiedColumn), autoAdjust ? widest + 16 : before);
+            // The last column reaches the view's edge at least.
+            QVERIFY(details->horizontalHeader()->length() >= details->viewport()->width());
+
+            QHeaderView* header = details->horizontalHeader();
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), kNameColumn);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(kNameColumn) + 5, 5));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+            QCOMPARE(column(form.searchModel(), kNameColumn).first(), QStringLiteral("Rock"));
+        }
+    }
+
     void theStatusBarShowsWhereTheRunIs() {
         CatalogFixture fixture;
         writeDiscs(fixture);
@@ -366,6 +405,27 @@ private slots:
         pane.SearchNow->click();
         QVERIFY(before > 0);
         QCOMPARE(form.searchModel()->rowCount(), before + 1000);
+    }
+
+    // At the window's first size, every option shown, the pane fits its width: no sideways scrolling, and
+    // every date box and the size choice as wide as their texts need.
+    void everyOptionFitsThePanesWidth() {
+        CatalogFixture fixture;
+        writeDiscs(fixture);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        enterSearchMode(form);
+        SearchPane& pane = *form.searchPane();
+        QTest::mouseClick(pane.SOptHiden, Qt::LeftButton);
+        for (QCheckBox* box : {pane.MediaInfo, pane.DateCB, pane.SizeCB}) box->setChecked(true);
+        QVERIFY(quillon::test::eventLoopCaughtUp());
+        auto* scroll = child<QScrollArea>(form, "ScrollBox1");
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(pane.minimumSizeHint().width() <= scroll->viewport()->width());
+        for (QWidget* box : std::initializer_list<QWidget*>{pane.FirstDate, pane.SecondDate, pane.LeastMost})
+            QVERIFY2(box->width() >= box->minimumSizeHint().width(), qPrintable(box->objectName()));
     }
 
     void theOptionsPanel() {
@@ -669,6 +729,7 @@ private slots:
         duringRun(form, [&] {
             QString name = QStringLiteral("Renamed");
             form.CatalogEdited(volumeNamed(form, "Big"), name);
+            form.CatalogEditorClosed();
             nameLeftInsideTheRun = name;
             renamedInsideTheRun = QFile::exists(fixture.catalogFolder() + QStringLiteral("/Renamed.qvl"));
         });

@@ -14,18 +14,22 @@
 #include "core/settings/settings.h"
 #include "gui/dialogs/seldirform.h"
 #include "gui/lists/catalogtreemodel.h"
+#include "gui/lists/contentsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "support/catalogfixture.h"
 #include "support/fakemounttable.h"
 #include "support/guitest.h"
+#include "support/modeltext.h"
 #include "support/recordingmessageboxes.h"
 #include "support/testwindow.h"
 
 using namespace quillon;
 using quillon::test::CatalogFixture;
+using quillon::test::child;
 using quillon::test::FakeMountTable;
 using quillon::test::TestWindow;
+using quillon::test::volumeNamed;
 using quillon::test::volumeNames;
 using quillon::test::WindowRecorder;
 
@@ -94,6 +98,26 @@ private slots:
             QVERIFY(!dialog->IsCDROM);
             QTest::keyClick(dialog, Qt::Key_Escape);
             QVERIFY(dialog->isVisible());
+        });
+    }
+
+    // The folder chosen last is selected when the dialog opens again; every folder has a picture, with
+    // or without a desktop theme.
+    void opensAgainOnTheLastFolderWithPictures() {
+        CatalogFixture fixture;
+        fixture.writeNormalSettings();
+        SourceTree source;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            QVERIFY(dialog->selectFolder(source.photos()));
+            const QModelIndex photos = dialog->ShellTreeView1->currentIndex();
+            QVERIFY(!photos.data(Qt::DecorationRole).value<QIcon>().isNull());
+            QVERIFY(!photos.parent().data(Qt::DecorationRole).value<QIcon>().isNull());
+        });
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            QCOMPARE(dialog->selectedPath(), source.photos());
+            QCOMPARE(dialog->VolumeName->text(), QStringLiteral("Photos"));
         });
     }
 
@@ -225,6 +249,59 @@ private slots:
         QCOMPARE(form.statusText(0), QStringLiteral("1 Catalogs"));
     }
 
+    // After every question that leaves the dialog open, OK is still the default button: Enter in the name
+    // box goes on cataloging. A refused name gets the focus back, selected.
+    void enterAfterAQuestionStillCatalogs() {
+        struct Case {
+            const char* what;
+            const char* existing;  // a volume there before, or null
+            bool again;            // the first run is of a folder cataloged before
+            bool askForLast;
+            const char* answers;  // y or n to each question, in turn
+            QString focusAfter;   // the object name of the widget that has the focus after the first answer
+        };
+        const Case cases[] = {
+            {"same name, No", "photos", false, false, "n", QStringLiteral("VolumeName")},
+            {"already cataloged, No", nullptr, true, false, "ny", QStringLiteral("VolumeName")},
+            {"another volume, Yes", nullptr, false, true, "yn", QStringLiteral("ShellTreeView1")},
+        };
+        for (const Case& c : cases) {
+            CatalogFixture fixture;
+            fixture.writeSettings(
+                QStringLiteral("[General]\nFirstStart=0\nAskForLast=%1\n").arg(c.askForLast));
+            if (c.existing) fixture.writeVolume(c.existing);
+            SourceTree source;
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            WindowRecorder& recorder = window.recorder;
+            if (c.again) {
+                withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+                    catalogFolder(dialog, source.photos(), QStringLiteral("Once"));
+                });
+            }
+            recorder.boxes.clear();
+            for (const char* answer = c.answers; *answer; ++answer)
+                recorder.boxes.queueAnswer(*answer == 'y');
+            withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+                dialog->activateWindow();
+                catalogFolder(dialog, source.photos(), QStringLiteral("Photos"));
+                QVERIFY2(dialog->isVisible(), c.what);
+                QVERIFY2(dialog->OKBut->isDefault(), c.what);
+                QVERIFY2(!dialog->CancelBut->isDefault(), c.what);
+                QCOMPARE(dialog->focusWidget()->objectName(), c.focusAfter);
+                if (c.focusAfter == QStringLiteral("VolumeName"))
+                    QCOMPARE(dialog->VolumeName->selectedText(), QStringLiteral("Photos"));
+                if (c.askForLast)
+                    QVERIFY(dialog->selectFolder(source.filePath(QStringLiteral("Photos/2001"))));
+                dialog->VolumeName->setText(QStringLiteral("Second"));
+                QTest::keyClick(dialog->VolumeName, Qt::Key_Return);
+            });
+            QCOMPARE(recorder.boxes.queuedAnswers(), 0);
+            QCOMPARE(recorder.boxes.unansweredQuestions(), 0);
+            QVERIFY2(volumeNames(form).contains(QStringLiteral("Second")), c.what);
+        }
+    }
+
     void sameNameYesReplacesTheVolume() {
         CatalogFixture fixture;
         fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n"));
@@ -299,6 +376,54 @@ private slots:
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("DISC")});
     }
 
+    // A scan cancelled after another volume was cataloged in the same dialog leaves the window as it was
+    // before OK: that volume selected and shown, its node the last one shown, the tree open where it was.
+    void aCancelledScanLeavesTheWindowAsItWas() {
+        CatalogFixture fixture;
+        fixture.writeSettings(QStringLiteral("[General]\nFirstStart=0\nAskForLast=1\n"));
+        fixture.writeVolume("Music", [](CatalogNode& volume) {
+            volume.addFolder("Rock", NewFolderData(quillon::test::sampleDate(1)));
+        });
+        SourceTree source;
+        SourceTree big(200);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        WindowRecorder& recorder = window.recorder;
+        auto* tree = child<QTreeView>(form, "Catalog");
+        form.show();
+        TSelDirForm* shown = nullptr;
+        int seen = 0;
+        form.setDriveServices(&recorder.mounts, {}, [&](int, int) {
+            if (++seen == 50 && shown) shown->CancelBut->click();
+        });
+        tree->expand(form.treeModel()->indexOf(volumeNamed(form, "Music")));
+        recorder.boxes.queueAnswer(true);  // another volume
+        QStringList shownAfterFirst;
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            catalogFolder(dialog, source.photos(), QStringLiteral("Alpha"));
+            shownAfterFirst = quillon::test::modelText(*form.contentsModel(), {0});
+            seen = 0;
+            shown = dialog;
+            catalogFolder(dialog, big.photos(), QStringLiteral("Zulu"));
+        });
+        QCOMPARE(seen, 50);
+        QCOMPARE(volumeNames(form), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Music")}));
+        const CatalogNode* alpha = volumeNamed(form, "Alpha");
+        QCOMPARE(form.treeModel()->nodeAt(tree->currentIndex()), alpha);
+        QCOMPARE(form.lastNode(), alpha->id());
+        QCOMPARE(shownAfterFirst,
+                 (QStringList{QStringLiteral(".hidden"), QStringLiteral("2001"), QStringLiteral("f0.jpg"),
+                              QStringLiteral("f1.jpg"), QStringLiteral("f2.jpg")}));
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), shownAfterFirst);
+        QVERIFY(tree->isExpanded(form.treeModel()->indexOf(volumeNamed(form, "Music"))));
+        QCOMPARE(form.statusText(0), QStringLiteral("2 Catalogs"));
+        // A click on another node shows it, and a click back on Alpha shows Alpha again.
+        form.selectNode(volumeNamed(form, "Music"));
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), QStringList{QStringLiteral("Rock")});
+        form.selectNode(alpha);
+        QCOMPARE(quillon::test::modelText(*form.contentsModel(), {0}), shownAfterFirst);
+    }
+
     // A catalog file that cannot be created: the standard error box, no volume, the name box back.
     void aFailedWriteKeepsNothing() {
         CatalogFixture fixture;
@@ -312,7 +437,7 @@ private slots:
         settings.CatalogFolder = fixture.filePath(QStringLiteral("blocker/"));
         RecordingMessageBoxes boxes;
         FakeMountTable mounts;
-        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}, {}});
         dialog.show();
         QVERIFY(dialog.selectFolder(source.photos()));
         dialog.OKButClick();
@@ -339,7 +464,7 @@ private slots:
         RecordingMessageBoxes boxes;
         boxes.queueAnswer(false);  // no other volume
         FakeMountTable mounts;
-        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}});
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}, {}});
         dialog.show();
         QVERIFY(dialog.selectFolder(source.filePath(QStringLiteral("Deep"))));
         dialog.OKButClick();
@@ -363,7 +488,10 @@ private slots:
         int seen = 0;
         bool okEnabledDuringScan = true;
         TSelDirForm* form = nullptr;
-        SelDirServices services{&boxes, &mounts, {}, [&](int, int) {
+        SelDirServices services{&boxes,
+                                &mounts,
+                                {},
+                                [&](int, int) {
                                     ++seen;
                                     if (seen == 2) {
                                         okEnabledDuringScan = form->OKBut->isEnabled();
@@ -371,7 +499,8 @@ private slots:
                                         form->OKButClick();
                                     }
                                     if (seen == 50) form->CancelBut->click();
-                                }};
+                                },
+                                {}};
         TSelDirForm dialog(catalog, model, settings, services);
         form = &dialog;
         dialog.show();
@@ -399,7 +528,10 @@ private slots:
         int seen = 0;
         bool timerStarted = false;
         TSelDirForm* form = nullptr;
-        SelDirServices services{&boxes, &mounts, {}, [&](int, int) {
+        SelDirServices services{&boxes,
+                                &mounts,
+                                {},
+                                [&](int, int) {
                                     ++seen;
                                     if (timerStarted) return;
                                     timerStarted = true;
@@ -407,7 +539,8 @@ private slots:
                                     // Events are processed on a time budget: past it at the next entry,
                                     // however fast the machine walks the tree.
                                     QThread::msleep(TSelDirForm::kRepaintBudgetMs + 5);
-                                }};
+                                },
+                                {}};
         TSelDirForm dialog(catalog, model, settings, services);
         form = &dialog;
         dialog.show();

@@ -17,6 +17,7 @@ void RecordingMessageBoxes::clear() {
 
 bool RecordingMessageBoxes::ask(QWidget* /*parent*/, MessageKind kind, const QString& text) {
     m_shown.append({kind, messageTitle(kind), text, MessageButtons::YesNo});
+    if (m_whenShown) m_whenShown(m_shown.last());
     if (m_answers.empty()) {
         ++m_unanswered;
         return false;
@@ -28,6 +29,7 @@ bool RecordingMessageBoxes::ask(QWidget* /*parent*/, MessageKind kind, const QSt
 
 void RecordingMessageBoxes::tell(QWidget* /*parent*/, MessageKind kind, const QString& text) {
     m_shown.append({kind, messageTitle(kind), text, MessageButtons::Ok});
+    if (m_whenShown) m_whenShown(m_shown.last());
 }
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "gui/messages/messageboxes.h"
 
@@ -29,6 +30,9 @@ public:
     // be planned checks this is 0.
     int unansweredQuestions() const { return m_unanswered; }
     int queuedAnswers() const { return static_cast<int>(m_answers.size()); }
+    // Called with every box as it is shown, while the program waits for it: lets a test look at the
+    // window behind a question.
+    void setWhenShown(std::function<void(const ShownMessage&)> look) { m_whenShown = std::move(look); }
 
     // Every box in the order shown.
     const QList<ShownMessage>& shown() const { return m_shown; }
@@ -43,6 +47,7 @@ private:
     QList<ShownMessage> m_shown;
     std::deque<bool> m_answers;
     int m_unanswered = 0;
+    std::function<void(const ShownMessage&)> m_whenShown;
 };
 
 }  // namespace quillon

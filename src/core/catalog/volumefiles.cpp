@@ -102,6 +102,11 @@ std::vector<std::string> VolumeFiles::laterSameNameFiles(std::string_view name,
 }
 
 RenameResult VolumeFiles::renameVolume(CatalogNode* volume, std::string_view newName, QuestionAsker& asker) {
+    // An empty name has no file name: its file would be the hidden bare extension.
+    if (newName.empty()) {
+        asker.error(kNameNotApplicableMessage);
+        return {RenameOutcome::Failed, std::string(kNameNotApplicableMessage), false};
+    }
     SameNameVolume replaced = ConfirmVolumeName(newName, asker);
     if (!replaced.proceed) return {RenameOutcome::Declined, {}, false};
     // Confirming the volume's own name finds the volume itself: nothing of it is to be removed.

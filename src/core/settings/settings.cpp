@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kGeneral = "General";
 constexpr std::string_view kView = "View";
 constexpr std::string_view kCataloging = "Cataloging";
+constexpr std::string_view kWindow = "Window";
 
 // File-system paths are bytes in the file, converted the way Qt converts file names.
 QString pathFromBytes(const std::string& bytes) {
@@ -44,6 +45,13 @@ bool Settings::load(const QString& path) {
     PathBar = ini.readBool(kView, "PathBar", defaults.PathBar);
     AutoAdjust = ini.readBool(kView, "AutoAdjust", defaults.AutoAdjust);
     RecordChecksums = ini.readBool(kCataloging, "RecordChecksums", defaults.RecordChecksums);
+
+    Left = ini.readInteger(kWindow, "Left", defaults.Left);
+    Top = ini.readInteger(kWindow, "Top", defaults.Top);
+    Width = ini.readInteger(kWindow, "Width", defaults.Width);
+    Height = ini.readInteger(kWindow, "Height", defaults.Height);
+    Maximized = ini.readBool(kWindow, "Maximized", defaults.Maximized);
+    Splitter = ini.readInteger(kWindow, "Splitter", defaults.Splitter);
     return read;
 }
 
@@ -66,6 +74,13 @@ bool Settings::save(const QString& path) const {
     // Only once it was turned on: a file of a user who never did stays as older versions wrote it.
     if (RecordChecksums || ini.value(kCataloging, "RecordChecksums"))
         allWritten &= ini.writeBool(kCataloging, "RecordChecksums", RecordChecksums);
+
+    allWritten &= ini.writeInteger(kWindow, "Left", Left);
+    allWritten &= ini.writeInteger(kWindow, "Top", Top);
+    allWritten &= ini.writeInteger(kWindow, "Width", Width);
+    allWritten &= ini.writeInteger(kWindow, "Height", Height);
+    allWritten &= ini.writeBool(kWindow, "Maximized", Maximized);
+    allWritten &= ini.writeInteger(kWindow, "Splitter", Splitter);
 
     return ini.save(path) && allWritten;
 }

@@ -33,6 +33,16 @@ public:
     // [Cataloging]
     bool RecordChecksums = false;  // read every file's content and keep its checksum in the volume data file
 
+    // [Window]: where the main window was when the program last ended, in pixels; the defaults are the
+    // window's first place. Left and Top are the frame's corner, Width and Height the client area's size,
+    // both of the window as it is when not maximized.
+    int Left = 191;
+    int Top = 132;
+    int Width = 539;
+    int Height = 391;
+    bool Maximized = false;
+    int Splitter = 225;  // the width of the folders pane
+
     // Replaces every value with the file's, or with its default where the file, the section or the key is
     // missing or the value is not a number; a view style outside 0 to 3 is taken as details. True when the
     // file was read.

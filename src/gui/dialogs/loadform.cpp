@@ -40,7 +40,8 @@ LoadResult TLoadForm::reload(const QRect& over, const std::string& catalogFolder
 
 TLoadForm::TLoadForm(const QRect& over, int maximum)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_splash(splashPixmap().scaled(kWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation)),
+      m_splash(splashPixmap().scaled(kWidth, kPictureHeight, Qt::KeepAspectRatioByExpanding,
+                                     Qt::SmoothTransformation)),
       m_maximum(maximum) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Loading..."));
@@ -61,8 +62,10 @@ void TLoadForm::advance() {
 void TLoadForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(0, 0, kWidth, kPictureHeight, kSplashBlue);
-    // The picture keeps its proportions inside the area above the gauge, centred.
-    p.drawPixmap((kWidth - m_splash.width()) / 2, (kPictureHeight - m_splash.height()) / 2, m_splash);
+    // The picture keeps its proportions and fills the area above the gauge, its middle part shown.
+    p.drawPixmap(QRect(0, 0, kWidth, kPictureHeight), m_splash,
+                 QRect((m_splash.width() - kWidth) / 2, (m_splash.height() - kPictureHeight) / 2, kWidth,
+                       kPictureHeight));
 
     p.fillRect(0, kPictureHeight, kWidth, kGaugeHeight, kGaugeBack);
     if (m_maximum > 0) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/messageboxes.h"
+#include "gui/resources/icons.h"
 
 namespace quillon {
 
@@ -37,6 +40,22 @@ std::string pathBytes(const QString& path) {
 QString pathText(std::string_view path) {
     return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
 }
+
+// Folders and drives with the theme's icons where the desktop has a theme, else ours, so the tree shows
+// pictures on a bare X display or a minimal desktop too. A mount point (a drive, a disc) is a drive.
+class FolderIcons final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        QIcon themed = QFileIconProvider::icon(info);
+        const bool drive =
+            info.isRoot() || QStorageInfo(info.absoluteFilePath()).rootPath() == info.absoluteFilePath();
+        if (drive)
+            return QIcon::fromTheme(QStringLiteral("drive-harddisk"), catalogIcon(int(CatalogImage::Volume)));
+        if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+        return QIcon::fromTheme(QStringLiteral("folder"), catalogIcon(int(CatalogImage::Folder)));
+    }
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+};
 
 const MountTable& mountsOf(const SelDirServices& services, std::unique_ptr<MountTable>& own) {
     if (services.mounts) return *services.mounts;
@@ -61,11 +80,15 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     // A tool window without title-bar buttons that stays above the main window.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(true);
-    resize(455, 293);
+    // Wide enough for long folder names beside the panel.
+    resize(620, 380);
 
     m_folders = new QFileSystemModel(this);
     m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
     m_folders->setOption(QFileSystemModel::DontWatchForChanges);
+    // One for the program's life: the model's background thread may still ask it after the dialog went.
+    static FolderIcons icons;
+    m_folders->setIconProvider(&icons);
     m_folders->setRootPath(QDir::rootPath());
 
     ShellTreeView1 = new QTreeView;
@@ -85,6 +108,9 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     const QModelIndex home = m_folders->index(QDir::homePath());
     for (QModelIndex up = home; up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
     ShellTreeView1->scrollTo(home);
+    // Long names scroll sideways instead of being cut.
+    ShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ShellTreeView1->header()->setStretchLastSection(false);
 
     StatusLbl = new QLabel(QStringLiteral(" Selecting..."));
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
@@ -117,9 +143,11 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
 
     OKBut = new QPushButton(QStringLiteral("&OK"));
     OKBut->setObjectName(QStringLiteral("OKBut"));
-    OKBut->setDefault(true);
     CancelBut = new QPushButton(QStringLiteral("&Cancel"));
     CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    // The focus passes to Cancel while OK is disabled during a run; Cancel does not take the default with
+    // it, so an Enter meant for OK never cancels the run or closes the dialog.
+    CancelBut->setAutoDefault(false);
 
     Bevel1 = new QFrame;
     Bevel1->setFrameShape(QFrame::StyledPanel);
@@ -146,8 +174,20 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(ShellTreeView1, 1);
     layout->addWidget(Bevel1);
+    // Only a button already inside the dialog becomes its lasting default, the one that any other button
+    // that had the focus gives the default back to.
+    OKBut->setDefault(true);
 
     connect(ShellTreeView1, &QTreeView::clicked, this, &TSelDirForm::ShellTreeView1Click);
+
+    // The folder chosen last time, selected and in view, so a series of discs is cataloged from one place.
+    if (!m_services.lastFolder.isEmpty() && QDir(m_services.lastFolder).exists()) {
+        const QModelIndex last = m_folders->index(m_services.lastFolder);
+        for (QModelIndex up = last.parent(); up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
+        ShellTreeView1->setCurrentIndex(last);
+        ShellTreeView1->scrollTo(last);
+        ShellTreeView1Click();
+    }
     connect(OKBut, &QPushButton::clicked, this, &TSelDirForm::OKButClick);
     connect(CancelBut, &QPushButton::clicked, this, &TSelDirForm::CancelButClick);
 }
@@ -266,6 +306,8 @@ void TSelDirForm::OKButClick() {
         accept();
         return;
     }
+    // Another volume starts with choosing its folder.
+    ShellTreeView1->setFocus();
     update();
 }
 
@@ -293,6 +335,8 @@ void TSelDirForm::closeEvent(QCloseEvent* event) {
 
 void TSelDirForm::refuse() {
     VolumeName->setEnabled(true);
+    // Selected, so the refused name is seen to be the thing to change and typing replaces it.
+    VolumeName->selectAll();
     VolumeName->setFocus();
 }
 

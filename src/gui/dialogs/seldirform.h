@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ struct SelDirServices {
     // Called for every directory entry with the counts so far, after the dialog has seen it: lets a test
     // press Cancel in the middle of a scan.
     std::function<void(int folders, int files)> entrySeen;
+    // The folder to select when the dialog opens: the one chosen the last time; none when empty.
+    QString lastFolder;
 };
 
 // The new catalog dialog: a folder tree to choose what to catalog, the name of the new volume, the progress

@@ -57,6 +57,7 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
     if (!node) return {};
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::EditRole:  // a rename starts from the current name
             return activeCodePage().toUnicode(node->text());
         case Qt::ToolTipRole:
             // A volume's description says more than its name.

@@ -6,7 +6,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kColumnMargin = 16;
 constexpr int kPictureSpacing = 4;
+constexpr int kWidestGrid = 320;
 
 void setUpCommon(QAbstractItemView* view) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -57,6 +60,43 @@ protected:
     }
 };
 
+// Names under large icons: as much as fits on a first line, broken between words where it can be, and the
+// rest on a second line that loses its middle when still too long. The style's own wrapping would cut every
+// line short on its own and leave two ellipses.
+class TwoLineNames final : public QStyledItemDelegate {
+public:
+    explicit TwoLineNames(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_view->viewMode() != QListView::IconMode) return;
+        // The text's own width in the item: the style keeps a margin on either side.
+        const int width = option->rect.width() - 2 * kTextMargin - 2;
+        option->text = twoLines(option->text, option->font, width);
+    }
+
+private:
+    static constexpr int kTextMargin = 3;
+
+    static QString twoLines(const QString& text, const QFont& font, int width) {
+        const QFontMetrics metrics(font);
+        if (width <= 0 || metrics.horizontalAdvance(text) <= width) return text;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        layout.endLayout();
+        const int cut = std::max(1, first.textLength());
+        const QString rest = text.mid(cut).trimmed();
+        if (rest.isEmpty()) return text;
+        return text.left(cut).trimmed() + QChar::LineSeparator +
+               metrics.elidedText(rest, Qt::ElideMiddle, width);
+    }
+
+    QListView* m_view;
+};
+
 }  // namespace
 
 ItemListView::ItemListView(QWidget* parent)
@@ -71,7 +111,8 @@ ItemListView::ItemListView(QWidget* parent)
     // Lays out a large folder in steps so the window answers while a hundred thousand icons are placed.
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setBatchSize(2000);
-    m_icons->setTextElideMode(Qt::ElideRight);
+    m_icons->setTextElideMode(Qt::ElideMiddle);
+    m_icons->setItemDelegate(new TwoLineNames(m_icons));
 
     m_details->setShowGrid(false);
     m_details->setWordWrap(false);
@@ -95,7 +136,11 @@ ItemListView::ItemListView(QWidget* parent)
     m_details->setSortingEnabled(false);
     m_details->horizontalHeader()->setSectionsClickable(true);
     m_details->horizontalHeader()->setSectionsMovable(false);
+    // The last column reaches the view's edge by fillToEdge, not by the header's stretch, which would also
+    // narrow it below its texts in a narrow window.
     m_details->horizontalHeader()->setStretchLastSection(false);
+    m_details->horizontalHeader()->setSortIndicatorShown(true);
+    m_details->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Columns as narrow as an empty list's 16 pixels.
     m_details->horizontalHeader()->setMinimumSectionSize(kColumnMargin);
 
@@ -118,10 +163,41 @@ ItemListView::ItemListView(QWidget* parent)
             emit rowMenuRequested(view->viewport()->mapToGlobal(pos));
         });
     }
+    m_details->viewport()->installEventFilter(this);
+    connect(m_details->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) {
+                // A width the user dragged becomes the column's own.
+                if (!m_filling && column == m_details->model()->columnCount() - 1) m_lastColumnWidth = width;
+            });
+}
+
+void ItemListView::fillToEdge() {
+    const QAbstractItemModel* model = m_details->model();
+    if (!model || model->columnCount() == 0 || m_lastColumnWidth < 0) return;
+    const int last = model->columnCount() - 1;
+    const QHeaderView* header = m_details->horizontalHeader();
+    // Shared columns fill the width themselves.
+    if (header->stretchSectionCount() > 0) return;
+    const int others = header->length() - header->sectionSize(last);
+    const int width = std::max(m_lastColumnWidth, m_details->viewport()->width() - others);
+    if (width == header->sectionSize(last)) return;
+    m_filling = true;
+    m_details->setColumnWidth(last, width);
+    m_filling = false;
+}
+
+void ItemListView::showSortIndicator(int column, bool ascending) {
+    const QAbstractItemModel* model = m_details->model();
+    const bool exists = model && column >= 0 && column < model->columnCount();
+    m_details->horizontalHeader()->setSortIndicator(exists ? column : -1,
+                                                    ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ItemListView::setModel(QAbstractItemModel* model) {
     m_details->setModel(model);
+    // The grid of the small icons and list styles follows the names after every fill.
+    connect(model, &QAbstractItemModel::modelReset, this, &ItemListView::fitGridToNames);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &ItemListView::fitGridToNames);
     m_icons->setModel(model);
     QItemSelectionModel* old = m_icons->selectionModel();
     m_icons->setSelectionModel(m_details->selectionModel());
@@ -130,7 +206,11 @@ void ItemListView::setModel(QAbstractItemModel* model) {
 }
 
 void ItemListView::setColumnWidths(const std::vector<int>& widths) {
+    m_filling = true;
     for (std::size_t c = 0; c < widths.size(); ++c) m_details->setColumnWidth(int(c), widths[c]);
+    m_filling = false;
+    if (!widths.empty()) m_lastColumnWidth = widths.back();
+    fillToEdge();
 }
 
 void ItemListView::setSharedColumns(const std::vector<int>& columns, int minimumWidth) {
@@ -147,21 +227,26 @@ void ItemListView::setViewStyle(ViewStyle style) {
     const bool hadFocus = currentView()->hasFocus();
     m_style = style;
     switch (style) {
-        case ViewStyle::LargeIcons:
+        case ViewStyle::LargeIcons: {
             m_icons->setViewMode(QListView::IconMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setWrapping(true);
             m_icons->setWordWrap(true);
             m_icons->setIconSize({32, 32});
-            m_icons->setGridSize({84, 72});
+            // Room for two lines of a name under the picture; a longer name loses its middle, where the
+            // numbers and dates that tell names apart are least often found.
+            const int line = m_icons->fontMetrics().lineSpacing();
+            m_icons->setGridSize(
+                {std::max(84, 12 * m_icons->fontMetrics().averageCharWidth()), 32 + 10 + 2 * line + 6});
             break;
+        }
         case ViewStyle::SmallIcons:
             m_icons->setViewMode(QListView::ListMode);
             m_icons->setFlow(QListView::LeftToRight);
             m_icons->setWrapping(true);
             m_icons->setWordWrap(false);
             m_icons->setIconSize({16, 16});
-            m_icons->setGridSize({128, 20});
+            m_icons->setGridSize({gridWidthForNames(128), std::max(20, m_icons->fontMetrics().height() + 4)});
             break;
         case ViewStyle::List:
             m_icons->setViewMode(QListView::ListMode);
@@ -169,13 +254,26 @@ void ItemListView::setViewStyle(ViewStyle style) {
             m_icons->setWrapping(true);
             m_icons->setWordWrap(false);
             m_icons->setIconSize({16, 16});
-            m_icons->setGridSize({180, 18});
+            m_icons->setGridSize({gridWidthForNames(180), std::max(18, m_icons->fontMetrics().height() + 2)});
             break;
         case ViewStyle::Details:
             break;
     }
     setCurrentWidget(currentView());
     if (hadFocus) currentView()->setFocus();
+}
+
+int ItemListView::gridWidthForNames(int least) const {
+    const QAbstractItemModel* model = m_icons->model();
+    if (!model || model->rowCount() == 0) return least;
+    const int widest = ColumnSizer(m_icons->font()).widestTexts(*model).front();
+    // Picture, spacing, the name and a margin; a very long name is cut in its middle rather than making
+    // every cell as wide as the view.
+    return std::clamp(16 + kPictureSpacing + widest + 12, least, kWidestGrid);
+}
+
+void ItemListView::fitGridToNames() {
+    if (m_style == ViewStyle::SmallIcons || m_style == ViewStyle::List) setViewStyle(m_style);
 }
 
 int ItemListView::selectedRow() const {
@@ -200,11 +298,25 @@ void ItemListView::adjustColumns() {
     // has no picture to make room for.
     const int picture = model->rowCount() > 0 ? m_details->iconSize().width() + kPictureSpacing : 0;
     m_details->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_filling = true;
     for (std::size_t c = 0; c < widest.size(); ++c)
         m_details->setColumnWidth(int(c), widest[c] + kColumnMargin + (c == 0 ? picture : 0));
+    m_filling = false;
+    if (!widest.empty())
+        m_lastColumnWidth = widest.back() + kColumnMargin + (widest.size() == 1 ? picture : 0);
+    fillToEdge();
+}
+
+int ItemListView::columnWidth(int column) const {
+    const QAbstractItemModel* model = m_details->model();
+    if (model && column == model->columnCount() - 1 && m_lastColumnWidth >= 0 &&
+        m_details->horizontalHeader()->stretchSectionCount() == 0)
+        return m_lastColumnWidth;
+    return m_details->columnWidth(column);
 }
 
 bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == m_details->viewport()) fillToEdge();
     if (event->type() == QEvent::KeyPress && watched == currentView()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Space) emit spacePressed();

@@ -44,6 +44,12 @@ public:
     // Only the details style has columns to resize.
     void adjustColumns();
 
+    // A details column's own width: the last column's without the part that reaches to the view's edge.
+    int columnWidth(int column) const;
+
+    // The header's sort indicator on the column, or none when the list has no such column.
+    void showSortIndicator(int column, bool ascending);
+
 signals:
     void columnClicked(int column);
     void rowDoubleClicked();
@@ -58,9 +64,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Widens the last column to the view's edge, never narrower than its own width (the one given, sized
+    // to its texts or dragged): a header with an empty stretch after the columns looks unfinished.
+    void fillToEdge();
+    // The grid width of the small icons and list styles: the widest name's, at least least pixels.
+    int gridWidthForNames(int least) const;
+    void fitGridToNames();
+
     QListView* m_icons;
     QTableView* m_details;
     ViewStyle m_style = ViewStyle::Details;
+    int m_lastColumnWidth = -1;  // the last column's own width; -1 before any was given
+    bool m_filling = false;
 };
 
 }  // namespace quillon

@@ -5,17 +5,20 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -38,6 +41,7 @@
 #include "gui/mainwindow/maintoolbars.h"
 #include "gui/mainwindow/pathcombobox.h"
 #include "gui/mainwindow/quillonactions.h"
+#include "gui/mainwindow/treeviewstate.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/widgetmessageboxes.h"
 #include "gui/online/onlinestatus.h"
@@ -73,8 +77,8 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPointSize(8);
     setFont(windowFont);
-    move(191, 132);
-    resize(539, 391);
+    move(m_settings.Left, m_settings.Top);
+    resize(m_settings.Width, m_settings.Height);
 
     m_actions = new QuillonActions(this);
     m_actions->buildMainMenu(menuBar());
@@ -130,7 +134,7 @@ void TQuillonForm::buildWorkArea() {
     stack->addWidget(SearchView);
     Splitter1->addWidget(lists);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({225, 300});
+    Splitter1->setSizes({m_settings.Splitter, m_settings.Width - m_settings.Splitter});
     setCentralWidget(Splitter1);
 }
 
@@ -176,9 +180,9 @@ void TQuillonForm::connectHandlers() {
     connect(a.Properties1, &QAction::triggered, this, &TQuillonForm::Properties1Execute);
     connect(Catalog, &QWidget::customContextMenuRequested, this, &TQuillonForm::CatalogContextPopup);
     m_treeModel->setEditHandler([this](CatalogNode* node, QString& name) { CatalogEdited(node, name); });
-    // Any end of the edit, confirmed or cancelled with Esc, makes the tree read-only again.
+    // The view closes the editor before this runs: it connected first.
     connect(Catalog->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { m_treeModel->setEditing(false); });
+            &TQuillonForm::CatalogEditorClosed);
 
     connect(a.BackMenu, &QMenu::triggered, this, &TQuillonForm::BackMenuClick);
     connect(a.ForwMenu, &QMenu::triggered, this, &TQuillonForm::ForwMenuClick);
@@ -257,6 +261,7 @@ void TQuillonForm::FormCreate() {
         return;
     }
     m_sort = SortState{};
+    showSortIndicators();
     History = NavigationHistory{};
     LastNode.reset();
     if (!ReloadCatalogFolder()) return;
@@ -286,6 +291,25 @@ void TQuillonForm::LoadSettings() {
     m_actions->AutoAdjust1->setChecked(m_settings.AutoAdjust);
     ToggleToolbars();
     applyViewStyle(int(m_settings.LV_ViewStyle));
+    restorePlace();
+}
+
+void TQuillonForm::restorePlace() {
+    const Settings defaults;
+    // A size too small to use (a hand-edited file) is the first size again.
+    QSize size(m_settings.Width, m_settings.Height);
+    if (size.width() < kSmallestSize.width() || size.height() < kSmallestSize.height())
+        size = QSize(defaults.Width, defaults.Height);
+    QPoint corner(m_settings.Left, m_settings.Top);
+    // A place on a screen that is no longer there (a second monitor unplugged) is the first place again.
+    const QScreen* screen = QGuiApplication::screenAt(corner + QPoint(size.width() / 2, 10));
+    if (!screen) corner = QPoint(defaults.Left, defaults.Top);
+    move(corner);
+    resize(size);
+    if (m_settings.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    const int folders =
+        std::clamp(m_settings.Splitter, kSmallestPane, std::max(kSmallestPane, size.width() - kSmallestPane));
+    Splitter1->setSizes({folders, size.width() - folders});
 }
 
 void TQuillonForm::SaveSettings() {
@@ -295,6 +319,16 @@ void TQuillonForm::SaveSettings() {
     m_settings.StdBar = !m_bars->StandartButs->isHidden();
     m_settings.PathBar = !m_bars->PathBar->isHidden();
     m_settings.AutoAdjust = m_actions->AutoAdjust1->isChecked();
+    // The place of the window when not maximized; the frame's corner, which is what move() places.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    m_settings.Left = normal.left() - frameOffset.x();
+    m_settings.Top = normal.top() - frameOffset.y();
+    m_settings.Width = normal.width();
+    m_settings.Height = normal.height();
+    m_settings.Maximized = isMaximized();
+    // A window never laid out (ended at the first start) has no pane widths of its own.
+    if (const int folders = Splitter1->sizes().value(0); folders > 0) m_settings.Splitter = folders;
     m_settings.save();  // a file that cannot be written is not reported
 }
 
@@ -418,8 +452,14 @@ void TQuillonForm::FillContents() {
     if (adjust && !sizedFirst) AdjustColsExecute();
 }
 
+void TQuillonForm::showSortIndicators() {
+    for (ItemListView* list : {ListView, SearchView})
+        list->showSortIndicator(m_sort.column, m_sort.direction > 0);
+}
+
 void TQuillonForm::ListViewColumnClick(ItemListView* sender, int column) {
     m_sort.columnClicked(column);
+    showSortIndicators();
     if (sender == ListView)
         m_contents->sortBy(m_sort);
     else
@@ -533,17 +573,25 @@ void TQuillonForm::Rename1Execute() {
 }
 
 void TQuillonForm::CatalogEdited(CatalogNode* node, QString& name) {
-    const QString typed = std::exchange(name, fromBytes(node->text()));
-    if (m_search->searching()) {
-        // Replacing a volume of the same name removes it: the edit is undone for now and done again, with
-        // its questions, when the run has stopped.
-        m_search->deferWhileSearching([this, id = node->id(), typed] {
-            CatalogNode* again = m_catalog.findById(id);
-            if (again && again->level() == 1) renameVolume(again, typed);
-        });
-        return;
-    }
-    if (renameVolume(node, typed)) name = typed;
+    // The node keeps its text until the editor has closed; the rename then changes it, or not.
+    m_typedName.emplace(node->id(), std::exchange(name, fromBytes(node->text())));
+}
+
+void TQuillonForm::CatalogEditorClosed() {
+    // Any end of the edit, confirmed or cancelled with Esc, makes the tree read-only again. A confirmed name
+    // is taken only now that the editor has gone, so the questions about it never show the typed name in the
+    // tree as if it had been taken already.
+    m_treeModel->setEditing(false);
+    if (auto edit = std::exchange(m_typedName, std::nullopt)) renameTyped(edit->first, edit->second);
+}
+
+void TQuillonForm::renameTyped(std::uint64_t volumeId, const QString& typed) {
+    CatalogNode* volume = m_catalog.findById(volumeId);
+    // The name as it was, confirmed with Enter, renames nothing and asks nothing.
+    if (!volume || volume->level() != 1 || typed == fromBytes(volume->text())) return;
+    // Replacing a volume of the same name removes it: a running search first stops, then the questions come.
+    if (m_search->deferWhileSearching([this, volumeId, typed] { renameTyped(volumeId, typed); })) return;
+    renameVolume(volume, typed);
 }
 
 bool TQuillonForm::renameVolume(CatalogNode* volume, const QString& name) {
@@ -621,24 +669,34 @@ void TQuillonForm::SetCatDirClick() {
 
 void TQuillonForm::CreateNewExecute() {
     if (m_search->deferWhileSearching([this] { CreateNewExecute(); })) return;
-    // The dialog resets the tree model around its changes; the selection comes back by id, as the node may
-    // be gone (a volume replaced under the same name).
-    const CatalogNode* before = selectedNode();
-    // Node ids start at 1, so 0 finds nothing.
-    const std::uint64_t beforeId = before ? before->id() : 0;
+    // The dialog resets the tree model around every scan. Whatever ends a scan without a new volume (a
+    // cancel, a refusal, a failed write) leaves the window as it was before OK: the tree open where it was
+    // and the last volume shown still shown. The state comes back by id, as a node may be gone (a volume
+    // replaced under the same name).
+    TreeViewState before = TreeViewState::of(*Catalog, *m_treeModel);
     catalogChanging();
-    TSelDirForm form(m_catalog, *m_treeModel, m_settings, {m_services.boxes, m_mounts, m_openCDDoor, {}},
-                     Catalog, this);
-    connect(&form, &TSelDirForm::volumeCataloged, this, [this](const CatalogNode* volume) {
+    TSelDirForm form(m_catalog, *m_treeModel, m_settings,
+                     {m_services.boxes, m_mounts, m_openCDDoor, m_entrySeen, m_lastFolder}, Catalog, this);
+    connect(&form, &TSelDirForm::volumeCataloged, this, [this, &before](const CatalogNode* volume) {
+        before.reopen(*Catalog, *m_treeModel);
         Catalog->expand(m_treeModel->rootIndex());
         FillLookIn();
         selectNode(volume);
         showCatalogCount();
+        before = TreeViewState::of(*Catalog, *m_treeModel);
     });
     form.exec();
     m_quick->buildIndex();
-    if (selectedNode()) return;
-    const CatalogNode* again = m_catalog.findById(beforeId);
+    if (!form.selectedPath().isEmpty()) m_lastFolder = form.selectedPath();
+    // No reset since the last volume was shown, or none at all.
+    if (const CatalogNode* now = selectedNode(); now && now->id() == before.current()) return;
+    before.reopen(*Catalog, *m_treeModel);
+    const CatalogNode* again = m_catalog.findById(before.current());
+    if (again && LastNode && *LastNode == again->id()) {
+        // Shown before and still shown: the rows point into nodes that the scan did not touch.
+        Catalog->setCurrentIndex(m_treeModel->indexOf(again));
+        return;
+    }
     Catalog->setCurrentIndex(again ? m_treeModel->indexOf(again) : m_treeModel->rootIndex());
     FillContents();
     showCatalogCount();

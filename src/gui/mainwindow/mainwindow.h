@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/catalog/catalog.h"
 #include "core/lists/rowsort.h"
@@ -84,9 +85,10 @@ public:
     QString catalogFolder() const { return m_settings.CatalogFolder; }
 
     // The new catalog dialog's mount table (not owned) and CD door, so tests can present a CD; null and empty
-    // give the system's.
-    // The same mount table tells which volumes are online.
-    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor);
+    // give the system's; entrySeen is the dialog's, to act in the middle of a scan. The same mount table
+    // tells which volumes are online.
+    void setDriveServices(const MountTable* mounts, std::function<void(const std::string& root)> openCDDoor,
+                          std::function<void(int folders, int files)> entrySeen = {});
     OnlineStatus* onlineStatus() const { return m_online; }
 
     // Selects the node in the tree and shows it, as the operations that pick a node by program do.
@@ -131,6 +133,7 @@ public:
     void UpdateClick();
     void Rename1Execute();
     void CatalogEdited(CatalogNode* node, QString& name);
+    void CatalogEditorClosed();
     void Delete1Execute();
     void Properties1Execute();
     // A right click on the tree selects the node under the pointer and, for a volume, pops up its menu.
@@ -166,6 +169,10 @@ private:
     void FirstStartPrompt();
     void LoadSettings();
     void SaveSettings();
+    // The window's size, place, maximized state and pane widths as the settings keep them.
+    void restorePlace();
+    static constexpr QSize kSmallestSize{200, 150};
+    static constexpr int kSmallestPane = 40;
     // False when a catalog file could not be opened: the window then shows what was read and stops there.
     bool ReloadCatalogFolder();
     // Follows the catalog folder from the volumes now loaded.
@@ -179,6 +186,8 @@ private:
     // Marks the style in both view menus and gives it to the list on show.
     void applyViewStyle(int style);
     ItemListView* visibleList() const;
+    // Both lists' headers show the sort column and direction: the lists share one sort state.
+    void showSortIndicators();
     // The contents list or the search results on the right, in the view style it keeps.
     void showList(ItemListView* list);
     CatalogNode* selectedNode() const;
@@ -193,6 +202,8 @@ private:
 
     // Renames the volume's catalog file and the volume; false when refused, declined or failed.
     bool renameVolume(CatalogNode* volume, const QString& name);
+    // The rename of a confirmed edit, once the editor has closed; the volume is looked up again.
+    void renameTyped(std::uint64_t volumeId, const QString& typed);
     void SearchViewKeyDown();
     void quickSearchFinished(const QString& text, int count, const QString& error);
     // Ends the quick search's work and drops its index before volumes are added, removed or renamed.
@@ -211,6 +222,8 @@ private:
     bool m_endedAtStart = false;
     const MountTable* m_mounts = nullptr;
     std::function<void(const std::string& root)> m_openCDDoor;
+    std::function<void(int folders, int files)> m_entrySeen;
+    QString m_lastFolder;  // chosen in the new catalog dialog the last time it was open
 
     SortState m_sort;
     NavigationHistory History;
@@ -218,6 +231,8 @@ private:
     // new one.
     std::optional<std::uint64_t> LastNode;
     LoadGauge m_lastLoad;
+    // The volume and the name confirmed in the tree's editor, until the editor has closed.
+    std::optional<std::pair<std::uint64_t, QString>> m_typedName;
 
     QuillonActions* m_actions = nullptr;
     CatalogTreeModel* m_treeModel = nullptr;

@@ -33,9 +33,11 @@
 namespace quillon {
 
 void TQuillonForm::setDriveServices(const MountTable* mounts,
-                                    std::function<void(const std::string& root)> openCDDoor) {
+                                    std::function<void(const std::string& root)> openCDDoor,
+                                    std::function<void(int folders, int files)> entrySeen) {
     m_mounts = mounts;
     m_openCDDoor = std::move(openCDDoor);
+    m_entrySeen = std::move(entrySeen);
     m_online->setMountTable(mounts);
     m_online->recheck();
 }

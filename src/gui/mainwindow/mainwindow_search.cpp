@@ -81,6 +81,9 @@ void TQuillonForm::SearchNowClick() {
     // An invalid mask ends the run as Stop Search does, so the window is ready for the next one.
     if (outcome.end == SearchEnd::Failed) m_services.boxes->standardError(this, fromBytes(outcome.error));
     SearchView->currentView()->viewport()->update();
+    // Sized once the run has ended, as the contents after a fill: sizing while hits arrive would make the
+    // columns jump.
+    if (m_actions->AutoAdjust1->isChecked()) SearchView->adjustColumns();
     m_search->finish();
 }
 

@@ -108,12 +108,11 @@ SearchPane::SearchPane(QWidget* parent) : QWidget(parent) {
 
     auto* rule = new QFrame;
     rule->setObjectName(QStringLiteral("Shape2"));
+    // The style's own sunken line: a silver fill vanishes on the light grey of most desktop themes.
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
     rule->setFixedHeight(2);
     rule->setMinimumWidth(155);
-    rule->setAutoFillBackground(true);
-    QPalette silver = rule->palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
-    rule->setPalette(silver);
     column->addWidget(rule);
     column->addSpacing(8);
 
@@ -188,7 +187,6 @@ void SearchPane::buildOptionsPanel() {
     Panel2 = new QFrame;
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Panel2->setMinimumWidth(200);
     Panel2->setAutoFillBackground(true);
     QPalette white = Panel2->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -251,7 +249,9 @@ void SearchPane::buildOptionsPanel() {
     // One grid keeps the numbers and the dates in one column, whatever the width of the radio captions.
     m_dateRows = new QWidget;
     auto* grid = new QGridLayout(m_dateRows);
-    grid->setContentsMargins(12, 0, 2, 0);
+    // Narrow margins: with every option shown and the vertical scroll bar beside it, the panel still fits
+    // the pane's first width.
+    grid->setContentsMargins(6, 0, 0, 0);
     grid->setHorizontalSpacing(3);
     grid->setVerticalSpacing(6);
     grid->addWidget(LastMonths, 0, 0);
