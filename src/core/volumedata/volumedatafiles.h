@@ -8,6 +8,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/status.h"
+#include "core/media/mediadetail.h"
 #include "core/volumedata/catalogbinding.h"
 #include "core/volumedata/filedetail.h"
 #include "core/volumedata/volumedatafile.h"
@@ -35,10 +36,12 @@ void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::opt
                     const CatalogBinding& readBinding);
 
 // Writes the volume data file of a volume whose catalog file has just been written at catalogPath: its
-// identity and the details of its files in record order (ignored unless there is one per file record).
+// identity, the details of its files in record order (ignored unless there is one per file record) and the
+// media details of those that have any (by increasing ordinal), which the volume takes as well.
 // On failure no file of that name is left behind and the volume stays a plain catalog.
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
-                       const VolumeIdentity& identity, const std::vector<FileDetail>& details);
+                       const VolumeIdentity& identity, const std::vector<FileDetail>& details,
+                       std::vector<MediaEntry> media = {});
 
 // Sets the volume's description and rewrites its volume data file with it, keeping every other section as it
 // was, those of later versions included. A data file that is missing or no longer bound to the catalog file

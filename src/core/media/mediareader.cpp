@@ -1,0 +1,281 @@
+#include "core/media/mediareader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/tdebuglistener.h>
+#include <taglib/tiostream.h>
+#include <taglib/tstring.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <exception>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+
+namespace quillon {
+
+namespace {
+
+constexpr std::array kAudioExtensions{"aif", "aifc", "aiff", "ape",  "asf", "flac", "m4a", "m4b", "mp3",
+                                      "mpc", "oga",  "ogg",  "opus", "spx", "tta",  "wav", "wma", "wv"};
+constexpr std::array kPhotoExtensions{"arw", "avif", "cr2", "crw", "dng",  "heic", "heif",
+                                      "jpe", "jpeg", "jpg", "nef", "orf",  "pef",  "png",
+                                      "raf", "rw2",  "srw", "tif", "tiff", "webp"};
+
+// The extension after the last dot, in lower case; empty when it is longer than any we know.
+std::string lowerExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot > 6 ||
+        name.find('/', dot) != std::string_view::npos) {
+        return {};
+    }
+    std::string ext(name.substr(dot + 1));
+    for (char& c : ext) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return ext;
+}
+
+template <std::size_t N>
+bool listed(const std::array<const char*, N>& list, const std::string& ext) {
+    return std::any_of(list.begin(), list.end(), [&ext](const char* known) { return ext == known; });
+}
+
+std::string utf8(const TagLib::String& text) {
+    std::string bytes = text.to8Bit(true);
+    // Tags pad with blanks and zeros; a text is kept without them.
+    while (!bytes.empty() && static_cast<unsigned char>(bytes.back()) <= ' ') bytes.pop_back();
+    std::size_t start = 0;
+    while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= ' ') ++start;
+    return bytes.substr(start);
+}
+
+// TagLib's warnings on damaged files would go to the standard error of the program.
+class QuietListener final : public TagLib::DebugListener {
+public:
+    void printMessage(const TagLib::String& /*msg*/) override {}
+};
+
+void quietLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static QuietListener listener;
+        TagLib::setDebugListener(&listener);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+// A read-only TagLib stream over a descriptor: the file opened from its folder, by its name alone.
+class DescriptorStream final : public TagLib::IOStream {
+public:
+    DescriptorStream(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {
+        struct stat st {};
+        m_length = ::fstat(fd, &st) == 0 ? long(st.st_size) : 0;
+    }
+
+    TagLib::FileName name() const override { return m_name.c_str(); }
+    TagLib::ByteVector readBlock(unsigned long length) override {
+        if (m_position >= m_length) return {};
+        length = std::min<unsigned long>(length, static_cast<unsigned long>(m_length - m_position));
+        TagLib::ByteVector bytes(static_cast<unsigned int>(length), '\0');
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(m_fd, bytes.data() + got, length - got, off_t(m_position) + off_t(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        bytes.resize(static_cast<unsigned int>(got));
+        m_position += long(got);
+        return bytes;
+    }
+    void writeBlock(const TagLib::ByteVector& /*data*/) override {}
+    void insert(const TagLib::ByteVector& /*data*/, unsigned long /*start*/,
+                unsigned long /*replace*/) override {}
+    void removeBlock(unsigned long /*start*/, unsigned long /*length*/) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_fd >= 0; }
+    void seek(long offset, Position p) override {
+        long base = 0;
+        if (p == Current) base = m_position;
+        if (p == End) base = m_length;
+        m_position = std::max(0L, base + offset);
+    }
+    long tell() const override { return m_position; }
+    long length() override { return m_length; }
+    void truncate(long /*length*/) override {}
+
+private:
+    int m_fd;
+    std::string m_name;
+    long m_length = 0;
+    long m_position = 0;
+};
+
+// Bytes in memory under a file name, which TagLib picks the format by (the bytes are copied).
+class NamedBytes final : public TagLib::ByteVectorStream {
+public:
+    NamedBytes(std::string_view bytes, std::string_view name)
+        : TagLib::ByteVectorStream(TagLib::ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()))),
+          m_name(name) {}
+    TagLib::FileName name() const override { return m_name.c_str(); }
+
+private:
+    std::string m_name;
+};
+
+std::optional<MediaDetail> readAudio(TagLib::IOStream& stream) {
+    MediaDetail detail;
+    detail.kind = MediaDetail::Kind::Audio;
+    try {
+        const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
+        if (file.isNull()) return std::nullopt;
+        if (const TagLib::Tag* tag = file.tag()) {
+            detail.artist = utf8(tag->artist());
+            detail.title = utf8(tag->title());
+            detail.album = utf8(tag->album());
+            detail.genre = utf8(tag->genre());
+            detail.track = tag->track();
+            detail.year = tag->year();
+        }
+        if (const TagLib::AudioProperties* audio = file.audioProperties()) {
+            detail.durationMs = std::uint32_t(std::max(0, audio->lengthInMilliseconds()));
+            detail.bitrate = std::uint32_t(std::max(0, audio->bitrate()));
+            detail.sampleRate = std::uint32_t(std::max(0, audio->sampleRate()));
+            detail.channels = std::uint32_t(std::max(0, audio->channels()));
+        }
+    } catch (...) {
+        // A damaged file: what was read before the library gave up stays.
+    }
+    return detail;
+}
+
+// "YYYY:MM:DD HH:MM:SS" as EXIF writes it, as "YYYY-MM-DDTHH:MM:SS"; empty for anything else (cameras
+// whose clock was never set write blanks or zeros).
+std::string exifDate(const std::string& text) {
+    static constexpr std::string_view kShape = "dddd:dd:dd dd:dd:dd";
+    if (text.size() < kShape.size()) return {};
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : (text[i] != kShape[i] && !(i == 10 && text[i] == 'T'))) return {};
+    }
+    if (text.compare(0, 4, "0000") == 0) return {};
+    std::string iso = text.substr(0, kShape.size());
+    iso[4] = '-';
+    iso[7] = '-';
+    iso[10] = 'T';
+    return iso;
+}
+
+std::string exifText(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return {};
+    std::string text = it->toString();
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    return text;
+}
+
+std::uint32_t exifNumber(const Exiv2::ExifData& exif, const char* key) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->count() == 0) return 0;
+    const long v = it->toLong();
+    return v > 0 ? std::uint32_t(v) : 0;
+}
+
+template <class Open>
+std::optional<MediaDetail> readPhoto(const Open& open) {
+    MediaDetail detail;
+    detail.kind = MediaDetail::Kind::Photo;
+    try {
+        auto image = open();
+        if (!image.get()) return std::nullopt;
+        image->readMetadata();
+        detail.width = std::uint32_t(std::max(0, image->pixelWidth()));
+        detail.height = std::uint32_t(std::max(0, image->pixelHeight()));
+        const Exiv2::ExifData& exif = image->exifData();
+        detail.taken = exifDate(exifText(exif, "Exif.Photo.DateTimeOriginal"));
+        if (detail.taken.empty()) detail.taken = exifDate(exifText(exif, "Exif.Image.DateTime"));
+        detail.make = exifText(exif, "Exif.Image.Make");
+        detail.model = exifText(exif, "Exif.Image.Model");
+        if (detail.width == 0 || detail.height == 0) {
+            detail.width = exifNumber(exif, "Exif.Photo.PixelXDimension");
+            detail.height = exifNumber(exif, "Exif.Photo.PixelYDimension");
+        }
+    } catch (...) {
+        // A damaged file: what was read before the library gave up stays.
+    }
+    return detail;
+}
+
+}  // namespace
+
+std::string MediaDetail::camera() const {
+    if (make.empty()) return model;
+    if (model.empty()) return make;
+    if (model.size() >= make.size() && std::equal(make.begin(), make.end(), model.begin(),
+                                                  [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+        return model;
+    }
+    return make + ' ' + model;
+}
+
+MediaFamily mediaFamilyOf(std::string_view name) {
+    const std::string ext = lowerExtension(name);
+    if (ext.empty()) return MediaFamily::None;
+    if (listed(kAudioExtensions, ext)) return MediaFamily::Audio;
+    if (listed(kPhotoExtensions, ext)) return MediaFamily::Photo;
+    return MediaFamily::None;
+}
+
+std::optional<MediaDetail> readMediaDetail(const std::string& path) {
+    return readMediaDetailAt(AT_FDCWD, path);
+}
+
+std::optional<MediaDetail> readMediaDetailAt(int folderFd, std::string_view name) {
+    const MediaFamily family = mediaFamilyOf(name);
+    if (family == MediaFamily::None) return std::nullopt;
+    quietLibraries();
+    const std::string fileName(name);
+    const int fd = ::openat(folderFd, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<MediaDetail> detail;
+    // Only regular files: a FIFO or a device named like a song would block or never end.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (family == MediaFamily::Audio) {
+            DescriptorStream stream(fd, fileName);
+            detail = readAudio(stream);
+        } else {
+            const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+            detail = readPhoto([&procPath] { return Exiv2::ImageFactory::open(procPath, false); });
+        }
+    }
+    ::close(fd);
+    return detail;
+}
+
+std::optional<MediaDetail> readMediaDetailFromBytes(std::string_view bytes, std::string_view name) {
+    const MediaFamily family = mediaFamilyOf(name);
+    if (family == MediaFamily::None) return std::nullopt;
+    quietLibraries();
+    if (family == MediaFamily::Audio) {
+        try {
+            NamedBytes stream(bytes, name);
+            return readAudio(stream);
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    return readPhoto([bytes] {
+        return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()),
+                                         long(bytes.size()));
+    });
+}
+
+}  // namespace quillon
