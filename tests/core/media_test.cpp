@@ -113,6 +113,32 @@ TEST_F(MediaReading, BrokenFilesGiveWhatCanBeReadAndNoException) {
     }
 }
 
+// A large JPEG file is read from its first bytes when they hold its markers, else through the whole file.
+TEST_F(MediaReading, LargePhotosGiveTheSameDetails) {
+    const MediaSample photo = mediaSamples().back();
+    const std::string small = readAll(write(photo));
+    const std::size_t sos = small.find("\xFF\xDA");
+    const std::size_t sof = small.find("\xFF\xC0");
+    ASSERT_NE(sos, std::string::npos);
+    ASSERT_NE(sof, std::string::npos);
+    std::string comments;  // five comment segments of 65,000 bytes: the frame header lies beyond 256 KB
+    for (int i = 0; i < 5; ++i) comments += std::string("\xFF\xFE\xFD\xE8", 4) + std::string(64998, 'c');
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"long image data", small.substr(0, sos + 14) + std::string(300'000, '\0') + small.substr(sos + 14)},
+        {"long segments before the frame", small.substr(0, sof) + comments + small.substr(sof)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_root + "/large.jpg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        ASSERT_GT(fs::file_size(path), 300'000u);
+        expectSample(photo, readMediaDetail(path));
+    }
+}
+
 TEST_F(MediaReading, OnlyRegularFilesAreOpened) {
     const std::string fifo = m_root + "/waiting.flac";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

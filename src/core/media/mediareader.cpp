@@ -71,28 +71,52 @@ void quietLibraries() {
     });
 }
 
-// A read-only TagLib stream over a descriptor: the file opened from its folder, by its name alone.
+// Reads at most count bytes at offset, through interruptions; the bytes read.
+std::size_t readAt(int fd, char* into, std::size_t count, std::int64_t offset) {
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, into + got, count - got, off_t(offset + std::int64_t(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
+// A read-only TagLib stream over a descriptor: the file opened from its folder, by its name alone. Tag
+// readers make many small reads near the start and the end of a file; the first and last bytes are read
+// once, in two reads, and the reads that fall in them are served from memory.
 class DescriptorStream final : public TagLib::IOStream {
 public:
-    DescriptorStream(int fd, std::string name) : m_fd(fd), m_name(std::move(name)) {
-        struct stat st {};
-        m_length = ::fstat(fd, &st) == 0 ? long(st.st_size) : 0;
+    static constexpr long kHeadBytes = 64L * 1024;
+    static constexpr long kTailBytes = 16L * 1024;
+
+    DescriptorStream(int fd, std::string name, long length)
+        : m_fd(fd), m_name(std::move(name)), m_length(length) {
+        m_head.resize(std::size_t(std::min(m_length, kHeadBytes)));
+        m_head.resize(readAt(fd, m_head.data(), m_head.size(), 0));
+        m_tailStart = std::max(long(m_head.size()), m_length - kTailBytes);
+        if (m_tailStart < m_length) {
+            m_tail.resize(std::size_t(m_length - m_tailStart));
+            m_tail.resize(readAt(fd, m_tail.data(), m_tail.size(), m_tailStart));
+        }
     }
 
     TagLib::FileName name() const override { return m_name.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
         if (m_position >= m_length) return {};
         length = std::min<unsigned long>(length, static_cast<unsigned long>(m_length - m_position));
-        TagLib::ByteVector bytes(static_cast<unsigned int>(length), '\0');
-        std::size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::pread(m_fd, bytes.data() + got, length - got, off_t(m_position) + off_t(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += std::size_t(n);
+        const long end = m_position + long(length);
+        TagLib::ByteVector bytes;
+        if (end <= long(m_head.size())) {
+            bytes.setData(m_head.data() + m_position, static_cast<unsigned int>(length));
+        } else if (m_position >= m_tailStart && end <= m_tailStart + long(m_tail.size())) {
+            bytes.setData(m_tail.data() + (m_position - m_tailStart), static_cast<unsigned int>(length));
+        } else {
+            bytes.resize(static_cast<unsigned int>(length));
+            bytes.resize(static_cast<unsigned int>(readAt(m_fd, bytes.data(), length, m_position)));
         }
-        bytes.resize(static_cast<unsigned int>(got));
-        m_position += long(got);
+        m_position += long(bytes.size());
         return bytes;
     }
     void writeBlock(const TagLib::ByteVector& /*data*/) override {}
@@ -116,6 +140,9 @@ private:
     std::string m_name;
     long m_length = 0;
     long m_position = 0;
+    std::string m_head;
+    std::string m_tail;
+    long m_tailStart = 0;
 };
 
 // Bytes in memory under a file name, which TagLib picks the format by (the bytes are copied).
@@ -213,6 +240,25 @@ std::optional<MediaDetail> readPhoto(const Open& open) {
     return detail;
 }
 
+// A photo from its descriptor. A JPEG file keeps all that is read of it before its image data: its first
+// bytes, read at once, are read from memory (a whole small file the same way). Anything else, and a JPEG
+// file whose head was not enough, is read through the file.
+std::optional<MediaDetail> readPhotoFile(int fd, std::int64_t size) {
+    constexpr std::int64_t kHeadBytes = std::int64_t{256} * 1024;
+    std::string head(std::size_t(std::min(size, kHeadBytes)), '\0');
+    head.resize(readAt(fd, head.data(), head.size(), 0));
+    const bool jpeg = head.size() >= 2 && head[0] == '\xFF' && head[1] == '\xD8';
+    if (std::int64_t(head.size()) == size || jpeg) {
+        std::optional<MediaDetail> detail = readPhoto([&head] {
+            return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()),
+                                             long(head.size()));
+        });
+        if (std::int64_t(head.size()) == size || (detail && detail->width != 0)) return detail;
+    }
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    return readPhoto([&procPath] { return Exiv2::ImageFactory::open(procPath, false); });
+}
+
 }  // namespace
 
 std::string MediaDetail::camera() const {
@@ -249,11 +295,10 @@ std::optional<MediaDetail> readMediaDetailAt(int folderFd, std::string_view name
     // Only regular files: a FIFO or a device named like a song would block or never end.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (family == MediaFamily::Audio) {
-            DescriptorStream stream(fd, fileName);
+            DescriptorStream stream(fd, fileName, long(st.st_size));
             detail = readAudio(stream);
         } else {
-            const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-            detail = readPhoto([&procPath] { return Exiv2::ImageFactory::open(procPath, false); });
+            detail = readPhotoFile(fd, st.st_size);
         }
     }
     ::close(fd);
