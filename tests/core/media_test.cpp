@@ -139,6 +139,25 @@ TEST_F(MediaReading, LargePhotosGiveTheSameDetails) {
     }
 }
 
+// Bytes that exiv2 would take for a video under a photo's name are not given to its video readers.
+TEST_F(MediaReading, VideosUnderAPhotosNameAreNotRead) {
+    std::string movie(
+        "\0\0\0\x14"
+        "ftypqt  \0\0\0\0qt  ",
+        20);
+    movie += std::string(
+                 "\0\0\0\x10"
+                 "mdat",
+                 8) +
+             std::string(8, '\0');
+    for (const char* name : {"a.cr2", "a.jpg", "a.heic"}) {
+        EXPECT_FALSE(readMediaDetailFromBytes(movie, name)) << name;
+        const std::string path = m_root + "/" + name;
+        std::ofstream(path, std::ios::binary) << movie;
+        EXPECT_FALSE(readMediaDetail(path)) << name;
+    }
+}
+
 TEST_F(MediaReading, OnlyRegularFilesAreOpened) {
     const std::string fifo = m_root + "/waiting.flac";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -240,6 +240,20 @@ std::optional<MediaDetail> readPhoto(const Open& open) {
     return detail;
 }
 
+// True when exiv2 takes the bytes (a file's first bytes) for an image. Its video readers (QuickTime, RIFF,
+// Matroska, ASF) are left out: they are not what it reads photos with, and a few hundred damaged bytes keep
+// them busy for seconds.
+bool photoType(std::string_view head) {
+    constexpr std::array kVideoTypes{20, 21, 22, 24};  // riff, mkv, qtime, asf
+    try {
+        const int type = Exiv2::ImageFactory::getType(reinterpret_cast<const Exiv2::byte*>(head.data()),
+                                                      long(head.size()));
+        return type != 0 && std::find(kVideoTypes.begin(), kVideoTypes.end(), type) == kVideoTypes.end();
+    } catch (...) {
+        return false;
+    }
+}
+
 // A photo from its descriptor. A JPEG file keeps all that is read of it before its image data: its first
 // bytes, read at once, are read from memory (a whole small file the same way). Anything else, and a JPEG
 // file whose head was not enough, is read through the file.
@@ -247,6 +261,7 @@ std::optional<MediaDetail> readPhotoFile(int fd, std::int64_t size) {
     constexpr std::int64_t kHeadBytes = std::int64_t{256} * 1024;
     std::string head(std::size_t(std::min(size, kHeadBytes)), '\0');
     head.resize(readAt(fd, head.data(), head.size(), 0));
+    if (!photoType(head)) return std::nullopt;
     const bool jpeg = head.size() >= 2 && head[0] == '\xFF' && head[1] == '\xD8';
     if (std::int64_t(head.size()) == size || jpeg) {
         std::optional<MediaDetail> detail = readPhoto([&head] {
@@ -317,6 +332,7 @@ std::optional<MediaDetail> readMediaDetailFromBytes(std::string_view bytes, std:
             return std::nullopt;
         }
     }
+    if (!photoType(bytes)) return std::nullopt;
     return readPhoto([bytes] {
         return Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()),
                                          long(bytes.size()));
