@@ -13,6 +13,7 @@
 #include "core/cataloging/volumecataloger.h"
 #include "core/lists/contentsrows.h"
 #include "core/media/mediareader.h"
+#include "core/search/searchengine.h"
 #include "core/volumedata/mediadetails.h"
 #include "core/volumedata/mediasection.h"
 #include "media/mediasamples.h"
@@ -259,6 +260,34 @@ TEST_F(MediaReading, CatalogingKeepsTheDetailsBesideAnUnchangedCatalogFile) {
             }
         }
         EXPECT_EQ(mediaDetailOf(*volume, volume->data().Files.at(0)), nullptr);
+
+        // The media info criterion looks at every tagged audio file; files without media info pass it.
+        const struct {
+            const char* artist;
+            const char* title;
+            std::string matches;
+        } searches[] = {
+            {"vorbis", "", "IMG_0001.JPG Night.ogg"},
+            {"", "orchard", "IMG_0001.JPG Tune.m4a"},
+            {"band", "lossless", "IMG_0001.JPG Loud.flac"},
+            {"star", "", "Hit.mp3 IMG_0001.JPG"},
+        };
+        for (const auto& search : searches) {
+            SearchCriteria criteria;
+            criteria.pattern = "*";
+            criteria.mediaInfo = true;
+            criteria.artist = search.artist;
+            criteria.title = search.title;
+            const SearchEngine engine(criteria);
+            std::vector<std::string> names;
+            for (const TFileData& file : deep->data().Files) {
+                if (engine.MatchFileEntry(file)) names.emplace_back(file.Name());
+            }
+            std::sort(names.begin(), names.end());
+            std::string joined;
+            for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+            EXPECT_EQ(joined, search.matches) << search.artist << search.title;
+        }
     }
 }
 
