@@ -90,9 +90,34 @@ TEST_F(MediaReading, FamiliesGoByTheExtensionInAnyLetterCase) {
         {"a.FLAC", MediaFamily::Audio}, {"a.opus", MediaFamily::Audio}, {"a.M4a", MediaFamily::Audio},
         {"a.wv", MediaFamily::Audio},   {"a.jpeg", MediaFamily::Photo}, {"a.NEF", MediaFamily::Photo},
         {"a.txt", MediaFamily::None},   {"flac", MediaFamily::None},    {"dir.ogg/x", MediaFamily::None},
+        {"a.MKV", MediaFamily::Video},  {"a.mp4", MediaFamily::Video},  {"a.m4v", MediaFamily::Video},
         {"a.", MediaFamily::None},      {"a.flacc", MediaFamily::None},
     };
     for (const auto& c : cases) EXPECT_EQ(mediaFamilyOf(c.name), c.family) << c.name;
+}
+
+TEST_F(MediaReading, VideosGiveTheirLengthSizeAndCodec) {
+    const MediaSample video = test::videoSample();
+    const std::string path = write(video);
+    for (const std::optional<MediaDetail>& detail :
+         {readMediaDetail(path), readMediaDetailFromBytes(readAll(path), video.name)}) {
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->kind, MediaDetail::Kind::Video);
+        EXPECT_EQ(detail->durationMs, 1000u * video.seconds);
+        EXPECT_EQ(detail->width, video.width);
+        EXPECT_EQ(detail->height, video.height);
+        EXPECT_EQ(detail->codec, "h264");
+        EXPECT_FALSE(detail->tagged());
+    }
+    // Cut short or not a video at all: nothing, or what the headers gave, and no hang.
+    const std::string whole = readAll(path);
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{8}, std::size_t{100}, whole.size() / 2}) {
+        const std::optional<MediaDetail> detail = readMediaDetailFromBytes(whole.substr(0, keep), "cut.mp4");
+        if (detail) {
+            EXPECT_LE(detail->durationMs, 1000u * video.seconds);
+        }
+    }
+    EXPECT_FALSE(readMediaDetailFromBytes(std::string(5000, 'x'), "text.mkv"));
 }
 
 // Damaged files: cut short anywhere, or bytes of something else under the name. Nothing escapes, and what

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const MediaFamily family = mediaFamilyOf(name);
         if ((family == MediaFamily::Audio) != (detail->kind == MediaDetail::Kind::Audio)) std::abort();
         if ((family == MediaFamily::Photo) != (detail->kind == MediaDetail::Kind::Photo)) std::abort();
+        if ((family == MediaFamily::Video) != (detail->kind == MediaDetail::Kind::Video)) std::abort();
         for (const std::string* text : {&detail->artist, &detail->title, &detail->album, &detail->genre,
                                         &detail->taken, &detail->make, &detail->model, &detail->codec}) {
             checkText(*text, size);

@@ -167,6 +167,92 @@ Bytes m4a(unsigned seconds) {
            atom("mdat", Bytes(16, '\0'));
 }
 
+Bytes fullAtom(const char* type, std::uint32_t flags, const Bytes& payload) {
+    Bytes head;
+    be(head, flags, 4);
+    return atom(type, head + payload);
+}
+
+Bytes matrix() {
+    Bytes out;
+    for (const std::uint64_t v : {0x10000ULL, 0ULL, 0ULL, 0ULL, 0x10000ULL, 0ULL, 0ULL, 0ULL, 0x40000000ULL})
+        be(out, v, 4);
+    return out;
+}
+
+// An MP4 file with one H.264 video track at 25 frames a second, each frame 16 bytes of zeros.
+Bytes mp4(unsigned seconds, unsigned width, unsigned height) {
+    const unsigned long long frames = 25ULL * seconds;
+    Bytes ftyp = "isom";
+    be(ftyp, 512, 4);
+    ftyp += "isomiso2avc1mp41";
+    Bytes mvhd;
+    for (const std::uint64_t v : {0ULL, 0ULL, 1000ULL, 1000ULL * seconds}) be(mvhd, v, 4);
+    be(mvhd, 0x10000, 4);
+    be(mvhd, 0x100, 2);
+    mvhd.append(10, '\0');
+    mvhd += matrix();
+    mvhd.append(24, '\0');
+    be(mvhd, 2, 4);
+    Bytes tkhd;
+    for (const std::uint64_t v : {0ULL, 0ULL, 1ULL, 0ULL, 1000ULL * seconds}) be(tkhd, v, 4);
+    tkhd.append(16, '\0');
+    tkhd += matrix();
+    be(tkhd, std::uint64_t(width) << 16, 4);
+    be(tkhd, std::uint64_t(height) << 16, 4);
+    Bytes mdhd;
+    for (const std::uint64_t v : {0ULL, 0ULL, 25ULL, frames}) be(mdhd, v, 4);
+    be(mdhd, 0x55C4, 2);
+    be(mdhd, 0, 2);
+    Bytes hdlr;
+    be(hdlr, 0, 4);
+    hdlr += "vide";
+    hdlr.append(12, '\0');
+    hdlr += std::string("Video\0", 6);
+    const Bytes avcc =
+        atom("avcC", Bytes("\x01\x42\x00\x1e\xff\xe1\x00\x04\x67\x42\x00\x1e\x01\x00\x02\x68\xce", 17));
+    Bytes entry(6, '\0');
+    be(entry, 1, 2);
+    entry.append(16, '\0');
+    be(entry, width, 2);
+    be(entry, height, 2);
+    be(entry, 0x480000, 4);
+    be(entry, 0x480000, 4);
+    be(entry, 0, 4);
+    be(entry, 1, 2);
+    entry.append(32, '\0');
+    be(entry, 0x18, 2);
+    be(entry, 0xFFFF, 2);
+    entry += avcc;
+    Bytes stsd;
+    be(stsd, 1, 4);
+    stsd += atom("avc1", entry);
+    Bytes stts, stsc, stsz, stco;
+    for (const std::uint64_t v : {1ULL, frames, 1ULL}) be(stts, v, 4);
+    for (const std::uint64_t v : {1ULL, 1ULL, frames, 1ULL}) be(stsc, v, 4);
+    for (const std::uint64_t v : {16ULL, frames}) be(stsz, v, 4);
+    const auto moovWith = [&](std::uint64_t dataOffset) {
+        Bytes chunk;
+        be(chunk, 1, 4);
+        be(chunk, dataOffset, 4);
+        const Bytes stbl =
+            atom("stbl", fullAtom("stsd", 0, stsd) + fullAtom("stts", 0, stts) + fullAtom("stsc", 0, stsc) +
+                             fullAtom("stsz", 0, stsz) + fullAtom("stco", 0, chunk));
+        Bytes dref;
+        be(dref, 1, 4);
+        dref += fullAtom("url ", 1, {});
+        const Bytes minf = atom(
+            "minf", fullAtom("vmhd", 1, Bytes(8, '\0')) + atom("dinf", fullAtom("dref", 0, dref)) + stbl);
+        const Bytes trak =
+            atom("trak", fullAtom("tkhd", 3, tkhd) +
+                             atom("mdia", fullAtom("mdhd", 0, mdhd) + fullAtom("hdlr", 0, hdlr) + minf));
+        return atom("moov", fullAtom("mvhd", 0, mvhd) + trak);
+    };
+    const Bytes head = atom("ftyp", ftyp);
+    const std::size_t moovSize = moovWith(0).size();
+    return head + moovWith(head.size() + moovSize + 8) + atom("mdat", Bytes(std::size_t(16) * frames, '\0'));
+}
+
 // MPEG-1 Layer III frames at 128 kbit/s, 44.1 kHz: 417 bytes and 1152 samples each.
 Bytes mp3(unsigned seconds) {
     Bytes frame("\xFF\xFB\x90\x64", 4);
@@ -278,6 +364,15 @@ std::vector<MediaSample> mediaSamples() {
     };
 }
 
+MediaSample videoSample() {
+    MediaSample sample;
+    sample.name = "Clip.mp4";
+    sample.seconds = 3;
+    sample.width = 320;
+    sample.height = 240;
+    return sample;
+}
+
 bool writeBareMedia(const MediaSample& sample, const std::string& path) {
     const std::string ext = extension(sample.name);
     Bytes bytes;
@@ -289,6 +384,7 @@ bool writeBareMedia(const MediaSample& sample, const std::string& path) {
     if (ext == "wav") bytes = wav(sample.seconds);
     if (ext == "aiff") bytes = aiff(sample.seconds);
     if (ext == "JPG") bytes = jpeg(sample.width, sample.height);
+    if (ext == "mp4") bytes = mp4(sample.seconds, sample.width, sample.height);
     if (bytes.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -297,6 +393,7 @@ bool writeBareMedia(const MediaSample& sample, const std::string& path) {
 
 bool writeMediaSample(const MediaSample& sample, const std::string& path) {
     if (!writeBareMedia(sample, path)) return false;
+    if (extension(sample.name) == "mp4") return true;  // nothing to tag
     try {
         if (!sample.make.empty()) {
             auto image = Exiv2::ImageFactory::open(path);

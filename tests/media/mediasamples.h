@@ -25,6 +25,8 @@ struct MediaSample {
 
 // One tagged sample of each audio format (FLAC, Ogg Vorbis, Opus, M4A, MP3, WAV, AIFF) and a JPEG photo.
 std::vector<MediaSample> mediaSamples();
+// An MP4 video: an H.264 track of the sample's size and length, without frames worth decoding.
+MediaSample videoSample();
 
 // The untagged file of the sample's format; false when it cannot be written.
 bool writeBareMedia(const MediaSample& sample, const std::string& path);

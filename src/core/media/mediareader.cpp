@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <exception>
 #include <exiv2/exiv2.hpp>
+extern "C" {
+#include <libavformat/avformat.h>
+}
 #include <mutex>
 
 namespace quillon {
@@ -23,6 +28,8 @@ namespace {
 
 constexpr std::array kAudioExtensions{"aif", "aifc", "aiff", "ape",  "asf", "flac", "m4a", "m4b", "mp3",
                                       "mpc", "oga",  "ogg",  "opus", "spx", "tta",  "wav", "wma", "wv"};
+constexpr std::array kVideoExtensions{"3gp",  "avi", "flv", "m2ts", "m4v", "mkv", "mov",  "mp4",
+                                      "mpeg", "mpg", "mts", "ogv",  "ts",  "vob", "webm", "wmv"};
 constexpr std::array kPhotoExtensions{"arw", "avif", "cr2", "crw", "dng",  "heic", "heif",
                                       "jpe", "jpeg", "jpg", "nef", "orf",  "pef",  "png",
                                       "raf", "rw2",  "srw", "tif", "tiff", "webp"};
@@ -68,6 +75,7 @@ void quietLibraries() {
         TagLib::setDebugListener(&listener);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        av_log_set_level(AV_LOG_QUIET);
     });
 }
 
@@ -240,6 +248,101 @@ std::optional<MediaDetail> readPhoto(const Open& open) {
     return detail;
 }
 
+// Bytes that libavformat reads through callbacks: a file by its descriptor or bytes in memory. A demuxer
+// that keeps reading is stopped after a while, so a damaged video never holds cataloging up for long.
+struct VideoSource {
+    int fd = -1;
+    std::string_view bytes;
+    std::int64_t size = 0;
+    std::int64_t position = 0;
+    std::chrono::steady_clock::time_point deadline;
+
+    static int read(void* opaque, std::uint8_t* into, int count) {
+        auto* self = static_cast<VideoSource*>(opaque);
+        if (std::chrono::steady_clock::now() > self->deadline) return AVERROR_EXIT;
+        const std::int64_t left = self->size - self->position;
+        if (left <= 0 || count <= 0) return AVERROR_EOF;
+        const std::size_t want = std::size_t(std::min<std::int64_t>(count, left));
+        std::size_t got = want;
+        if (self->fd >= 0) {
+            got = readAt(self->fd, reinterpret_cast<char*>(into), want, self->position);
+        } else {
+            std::memcpy(into, self->bytes.data() + self->position, want);
+        }
+        if (got == 0) return AVERROR_EOF;
+        self->position += std::int64_t(got);
+        return int(got);
+    }
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<VideoSource*>(opaque);
+        if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return self->size;
+        std::int64_t base = 0;
+        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR) base = self->position;
+        if ((whence & ~AVSEEK_FORCE) == SEEK_END) base = self->size;
+        if (offset > self->size - base || base + offset < 0) return AVERROR(EINVAL);
+        self->position = base + offset;
+        return self->position;
+    }
+    static int interrupted(void* opaque) {
+        return std::chrono::steady_clock::now() > static_cast<VideoSource*>(opaque)->deadline ? 1 : 0;
+    }
+};
+
+// A video's length, size and codec from its container's headers (the frames are not decoded); the first
+// video stream's, else the first stream's codec.
+std::optional<MediaDetail> readVideo(VideoSource source) {
+    constexpr int kBufferSize = 32 * 1024;
+    constexpr auto kLongest = std::chrono::seconds(2);
+    source.deadline = std::chrono::steady_clock::now() + kLongest;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+    if (!buffer) return std::nullopt;
+    AVIOContext* io =
+        avio_alloc_context(buffer, kBufferSize, 0, &source, &VideoSource::read, nullptr, &VideoSource::seek);
+    if (!io) {
+        av_free(buffer);
+        return std::nullopt;
+    }
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+        return std::nullopt;
+    }
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->interrupt_callback = {&VideoSource::interrupted, &source};
+    std::optional<MediaDetail> detail;
+    // On failure avformat_open_input frees the context.
+    if (avformat_open_input(&context, nullptr, nullptr, nullptr) == 0) {
+        MediaDetail found;
+        found.kind = MediaDetail::Kind::Video;
+        if (context->duration > 0) {
+            found.durationMs = std::uint32_t(std::min<std::int64_t>(context->duration / 1000, UINT32_MAX));
+        }
+        if (context->bit_rate > 0)
+            found.bitrate = std::uint32_t(std::min<std::int64_t>(context->bit_rate / 1000, UINT32_MAX));
+        const AVCodecParameters* chosen = nullptr;
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVCodecParameters* p = context->streams[i]->codecpar;
+            if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+                chosen = p;
+                break;
+            }
+            if (!chosen) chosen = p;
+        }
+        if (chosen) {
+            found.width = std::uint32_t(std::max(0, chosen->width));
+            found.height = std::uint32_t(std::max(0, chosen->height));
+            if (chosen->codec_id != AV_CODEC_ID_NONE) found.codec = avcodec_get_name(chosen->codec_id);
+        }
+        detail = std::move(found);
+        avformat_close_input(&context);
+    }
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return detail;
+}
+
 // True when exiv2 takes the bytes (a file's first bytes) for an image. Its video readers (QuickTime, RIFF,
 // Matroska, ASF) are left out: they are not what it reads photos with, and a few hundred damaged bytes keep
 // them busy for seconds.
@@ -291,6 +394,7 @@ MediaFamily mediaFamilyOf(std::string_view name) {
     if (ext.empty()) return MediaFamily::None;
     if (listed(kAudioExtensions, ext)) return MediaFamily::Audio;
     if (listed(kPhotoExtensions, ext)) return MediaFamily::Photo;
+    if (listed(kVideoExtensions, ext)) return MediaFamily::Video;
     return MediaFamily::None;
 }
 
@@ -312,6 +416,11 @@ std::optional<MediaDetail> readMediaDetailAt(int folderFd, std::string_view name
         if (family == MediaFamily::Audio) {
             DescriptorStream stream(fd, fileName, long(st.st_size));
             detail = readAudio(stream);
+        } else if (family == MediaFamily::Video) {
+            VideoSource source;
+            source.fd = fd;
+            source.size = st.st_size;
+            detail = readVideo(source);
         } else {
             detail = readPhotoFile(fd, st.st_size);
         }
@@ -331,6 +440,12 @@ std::optional<MediaDetail> readMediaDetailFromBytes(std::string_view bytes, std:
         } catch (...) {
             return std::nullopt;
         }
+    }
+    if (family == MediaFamily::Video) {
+        VideoSource source;
+        source.bytes = bytes;
+        source.size = std::int64_t(bytes.size());
+        return readVideo(source);
     }
     if (!photoType(bytes)) return std::nullopt;
     return readPhoto([bytes] {
