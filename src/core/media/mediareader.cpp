@@ -311,6 +311,11 @@ std::optional<MediaDetail> readVideo(VideoSource source) {
     context->pb = io;
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->interrupt_callback = {&VideoSource::interrupted, &source};
+    // A playlist or a reference to other media would open them, other files or a network address: the file
+    // alone is read.
+    context->io_open = [](AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+        return AVERROR(EPERM);
+    };
     std::optional<MediaDetail> detail;
     // On failure avformat_open_input frees the context.
     if (avformat_open_input(&context, nullptr, nullptr, nullptr) == 0) {
