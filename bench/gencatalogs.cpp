@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             const std::string data = out + volumeDataFileName(EncodeVolumeName(volumeName).fileName + ".qvl");
             ExtraSections extra;
             if (withChecksums) extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(checksums));
-            if (Status s = writeVolumeData(data, path, *volume, identity, details, extra); !s) {
+            if (Status s = writeVolumeData(data, path, *volume, identity, details, {}, extra); !s) {
                 std::cerr << s.message << '\n';
                 return 1;
             }

@@ -1,8 +1,10 @@
 // Times the cataloging of a folder tree against find(1) listing the same tree with sizes and dates, in the
 // same run and on the same warm cache.
-//   quillon-scan-bench TREE [--runs N] [--media id3|name]
+//   quillon-scan-bench TREE [--runs N] [--media id3|name] [--details read|none]
 // --media id3 (the default) reads the tags of .mp3 files as cataloging does; --media name gives them the
-// file-name media info without opening them.
+// file-name media info without opening them. --details read (the default) reads the media details of audio
+// files and photos for the volume data file as cataloging does; --details none leaves them out, and the
+// details are also timed alone, read from every file of the tree that calls for a reader.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -11,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumecataloger.h"
 #include "core/cataloging/volumescanner.h"
+#include "core/media/mediareader.h"
 
 using namespace quillon;
 using quillon::bench::median;
@@ -63,9 +68,11 @@ int main(int argc, char** argv) {
     const std::string tree = args[0];
     int runs = 7;
     std::string media = "id3";
+    std::string details = "read";
     for (std::size_t i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         if (args[i] == "--media") media = args[i + 1];
+        if (args[i] == "--details") details = args[i + 1];
     }
     const MediaReader reader = media == "name" ? MediaReader(fileNameOnly) : defaultMediaReader();
     const std::string find = "find '" + tree + "' -printf '%s %T@ %p\\n' > /dev/null";
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
             Catalog catalog;
             YesObserver observer;
             VolumeCataloger cataloger(catalog, observer, reader);
+            if (details == "none") cataloger.setMediaDetailReader(nullptr);
             start = Clock::now();
             cpu = cpuSeconds(RUSAGE_SELF);
             const CatalogResult result = cataloger.run({tree, "Bench", "Bench", catalogFolder});
@@ -111,10 +119,37 @@ int main(int argc, char** argv) {
             files = result.files;
         }
     }
+    // Where the details' time goes: each file that calls for a reader read alone, by extension (the median of
+    // three passes over the tree).
+    if (details == "read") {
+        std::map<std::string, std::vector<double>> byExtension;
+        std::map<std::string, int> counts;
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+            if (entry.is_regular_file() &&
+                mediaFamilyOf(entry.path().filename().string()) != MediaFamily::None)
+                paths.push_back(entry.path().string());
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            std::map<std::string, double> total;
+            for (const std::string& path : paths) {
+                const std::string ext = path.substr(path.rfind('.'));
+                const auto start = Clock::now();
+                (void)readMediaDetail(path);
+                total[ext] += seconds(start);
+                if (pass == 0) ++counts[ext];
+            }
+            for (const auto& [ext, t] : total) byExtension[ext].push_back(t);
+        }
+        for (const auto& [ext, times] : byExtension) {
+            std::cout << "details " << ext << ": " << counts[ext] << " files, " << median(times) * 1000
+                      << " ms, " << median(times) * 1e6 / counts[ext] << " us per file\n";
+        }
+    }
     const double f = median(findTimes), s = median(scanTimes), c = median(catalogTimes);
     const double fc = median(findCpu), sc = median(scanCpu), cc = median(catalogCpu);
-    std::cout << folders << " folders, " << files << " files, media " << media << ", " << runs
-              << " runs; medians, wall time and user+system time\n"
+    std::cout << folders << " folders, " << files << " files, media " << media << ", details " << details
+              << ", " << runs << " runs; medians, wall time and user+system time\n"
               << "find:     " << f * 1000 << " ms wall, " << fc * 1000 << " ms cpu\n"
               << "scan:     " << s * 1000 << " ms wall (" << s / f << "x find), " << sc * 1000 << " ms cpu ("
               << sc / fc << "x find)\n"

@@ -30,6 +30,11 @@ rm -rf "$demo/Media" "$demo/Catalogs" "$demo/Help"
 mkdir -p "$demo/Media" "$demo/Catalogs" "$demo/Help"
 
 python3 "$root/tools/make-mp3s.py" "$demo/Media/Music"
+# Tagged files of the other audio formats and a photo with EXIF data, when the tests are built.
+if [ -x "$build/tests/media/make_media_samples" ]; then
+    mkdir -p "$demo/Media/Music/Formats"
+    "$build/tests/media/make_media_samples" "$demo/Media/Music/Formats"
+fi
 mkdir -p "$demo/Media/Documents/Letters" "$demo/Media/Photos/2024 Summer"
 printf 'Shopping list\r\n- bread\r\n- milk\r\n' >"$demo/Media/Documents/list.txt"
 printf 'Dear Ann,\r\nthe discs are on the second shelf.\r\n' >"$demo/Media/Documents/Letters/ann.txt"

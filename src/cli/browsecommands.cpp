@@ -4,12 +4,14 @@
 
 #include "cli/clicontext.h"
 #include "cli/json.h"
+#include "cli/mediajson.h"
 #include "core/catalog/nodepath.h"
 #include "core/lists/contentsrows.h"
 #include "core/lists/rowsort.h"
 #include "core/online/onlinevolumes.h"
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "core/volumedata/mediadetails.h"
 #include "core/volumedata/volumedata.h"
 
 namespace quillon::cli {
@@ -95,7 +97,8 @@ int runLs(CliContext& context) {
             out += "\",\"name\":" + jsonString(row.name()) +
                    ",\"kb\":" + (row.file ? std::to_string(row.file->SizeKB) : std::string("null")) +
                    ",\"modified\":\"" + isoText(row.date()) +
-                   "\",\"media\":" + (media ? jsonString(mediaText(*row.file)) : "null") + "}\n";
+                   "\",\"media\":" + (media ? jsonString(mediaText(*row.file)) : "null") +
+                   ",\"info\":" + jsonMediaInfo(row.file ? mediaDetailOf(*node, *row.file) : nullptr) + "}\n";
         } else {
             out += row.name();
             out += '\t';

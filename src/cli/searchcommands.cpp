@@ -8,6 +8,7 @@
 
 #include "cli/clicontext.h"
 #include "cli/json.h"
+#include "cli/mediajson.h"
 #include "core/catalog/nodepath.h"
 #include "core/lists/rowsort.h"
 #include "core/search/masks.h"
@@ -16,6 +17,7 @@
 #include "core/search/searchrun.h"
 #include "core/text/codepage.h"
 #include "core/text/localeformat.h"
+#include "core/volumedata/mediadetails.h"
 
 namespace quillon::cli {
 
@@ -84,6 +86,7 @@ std::string jsonRow(const SearchRow& row) {
     out += ",\"kb\":" + (row.file ? std::to_string(row.file->SizeKB) : std::string("null"));
     out += ",\"modified\":\"" + isoText(row.date()) + '"';
     out += ",\"media\":" + (row.file && row.file->MediaInfo ? jsonString(mediaText(*row.file)) : "null");
+    out += ",\"info\":" + jsonMediaInfo(row.file ? mediaDetailOf(*row.folder, *row.file) : nullptr);
     out += "}\n";
     return out;
 }

@@ -54,7 +54,7 @@ check "an empty description clears it" "0 " "$? $(q describe 'AC/DC')"
 check "ls puts folders first, then names by collation" "folder Docs|folder Music" \
     "$(q ls 'ac/dc:' --json | sed 's/.*"kind":"\([a-z]*\)","name":"\([^"]*\)".*/\1 \2/' | paste -sd'|')"
 check "ls json of a file, path in any letter case" \
-    '{"kind":"file","name":"notes.txt","kb":2,"modified":"2003-05-17T14:03:08","media":null}' \
+    '{"kind":"file","name":"notes.txt","kb":2,"modified":"2003-05-17T14:03:08","media":null,"info":null}' \
     "$(q ls 'AC/DC:\DOCS\' --json | grep notes.txt)"
 check "ls rows in name order" "empty.txt notes.txt" "$(q ls 'AC/DC:\Docs' | cut -f1 | paste -sd' ')"
 check "ls of a file-less path" "1" "$(q ls 'AC/DC:\Nope' >/dev/null 2>&1; echo $?)"
@@ -74,7 +74,7 @@ check "volumes json: online is null then" '"online":null}' "$(q volumes --json |
 mv "$work/moved" "$work/src"
 
 check "mp3 media in search json" \
-    '{"kind":"file","name":"01.MP3","volume":"AC/DC","path":"Music\\Rock\\","kb":1,"media":"Band - Song"}' \
+    '{"kind":"file","name":"01.MP3","volume":"AC/DC","path":"Music\\Rock\\","kb":1,"media":"Band - Song","info":{"artist":"Band","title":"Song"}}' \
     "$(q search --name '*.mp3' --json | sed 's/"modified":"[^"]*",//')"
 check "artist criterion" "01.MP3" "$(q search --artist band | cut -f1)"
 check "contained text matches folders and files" "Docs Rock" "$(q search --name 'o' --sort name | cut -f1 | grep -v txt | tr '\n' ' ' | sed 's/ $//')"

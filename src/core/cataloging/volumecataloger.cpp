@@ -9,6 +9,7 @@
 #include "core/catalog/volumename.h"
 #include "core/catalog/writertemporaries.h"
 #include "core/cataloging/contenthasher.h"
+#include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/text/codepage.h"
 #include "core/volumedata/volumedatafiles.h"
@@ -85,9 +86,20 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
         m_catalog.addVolume(request.volumeName, NewFolderData(now), std::make_unique<TextStore>());
     m_observer.phase(kPhaseScanning);
     VolumeScanner scanner(m_readMedia, m_observer, m_cancel);
-    const bool complete = scanner.ScanFolder(root, *volume);
+    bool complete = scanner.ScanFolder(root, *volume);
     result.folders = scanner.folderCount();
     result.files = scanner.fileCount();
+    // The tags of media files, read once the tree is whole: folder by folder in the order of the records,
+    // whose ordinals the details give.
+    std::vector<FileDetail> details;
+    std::vector<MediaEntry> media;
+    if (complete) {
+        details = scanner.takeFileDetails(*volume);
+        numberFileRecords(*volume);
+    }
+    if (complete && m_readDetail) {
+        complete = readVolumeMedia(root, *volume, m_readDetail, m_cancel, media);
+    }
     result.foldedFolders = scanner.foldedFolderCount();
     result.unreadableFolders = scanner.unreadableFolderCount();
     if (!complete) {
@@ -170,7 +182,7 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     data.label = request.label;
     data.sourcePath = source;
     (void)writeVolumeData(request.catalogFolder + volumeDataFileName(encoded.fileName + ".qvl"), path,
-                          *volume, identity, scanner.takeFileDetails(*volume), extra);
+                          *volume, identity, details, std::move(media), extra);
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();

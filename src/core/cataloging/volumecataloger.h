@@ -9,6 +9,7 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfolderlock.h"
+#include "core/cataloging/mediascan.h"
 #include "core/cataloging/mounttable.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumescanner.h"
@@ -76,6 +77,9 @@ public:
     VolumeCataloger& operator=(const VolumeCataloger&) = delete;
 
     CatalogResult run(const CatalogRequest& request);
+    // Reads the media details kept in the volume data file (the default reads tags and EXIF data; null reads
+    // none).
+    void setMediaDetailReader(MediaDetailReader read) { m_readDetail = std::move(read); }
 
     // The Cancel button: the scan stops at its next entry. Safe from another thread or from inside
     // progress().
@@ -89,6 +93,7 @@ private:
     Catalog& m_catalog;
     ScanObserver& m_observer;
     MediaReader m_readMedia;
+    MediaDetailReader m_readDetail = defaultMediaDetailReader();
     std::atomic<bool> m_cancel{false};
     bool m_running = false;
 };

@@ -10,6 +10,7 @@
 #include "core/catalog/volumefiles.h"
 #include "core/catalog/writertemporaries.h"
 #include "core/cataloging/contenthasher.h"
+#include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/online/onlinevolumes.h"
 #include "core/volumedata/volumedatafiles.h"
@@ -213,6 +214,15 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         return result;
     }
 
+    // The media details of the new tree, as cataloging reads them: a volume updated keeps them.
+    std::vector<MediaEntry> media;
+    numberFileRecords(*fresh);
+    if (!readVolumeMedia(root, *fresh, defaultMediaDetailReader(), m_cancel, media)) {
+        dropFresh();
+        result.outcome = UpdateOutcome::Cancelled;
+        return result;
+    }
+
     ExtraSections extra;
     if (withChecksums) {
         m_observer.phase(kPhaseReadingContents);
@@ -272,7 +282,7 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     data.label = label;
     data.sourcePath = source;
     data.description = oldData.description;
-    (void)writeVolumeData(dataPath, path, *fresh, identity, details, extra);
+    (void)writeVolumeData(dataPath, path, *fresh, identity, details, std::move(media), extra);
     lock.release();
 
     m_observer.phase(kPhaseSorting);

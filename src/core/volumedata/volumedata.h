@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/media/mediadetail.h"
 #include "core/volumedata/catalogbinding.h"
 #include "core/volumedata/volumeidentity.h"
 
@@ -26,6 +28,8 @@ struct VolumeData {
     std::string description;                 // UTF-8
     // The number of file records that the file's details cover; absent without a details section.
     std::optional<std::uint64_t> fileDetailCount;
+    // What the tags of its media files say, by increasing file ordinal; only files that have any.
+    std::vector<MediaEntry> media;
 
     bool operator==(const VolumeData&) const = default;
 };

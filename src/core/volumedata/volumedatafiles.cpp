@@ -6,6 +6,8 @@
 #include "core/catalog/catalogfile.h"
 #include "core/volumedata/catalogbinding.h"
 #include "core/volumedata/filedetailssection.h"
+#include "core/volumedata/mediadetails.h"
+#include "core/volumedata/mediasection.h"
 #include "core/volumedata/volumedatafile.h"
 #include "core/volumedata/volumesection.h"
 
@@ -30,6 +32,15 @@ std::uint64_t numberFileRecords(CatalogNode& volume) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->get());
     }
     return next;
+}
+
+// The media section's entries for the volume's files, when it is whole and fits the files.
+void attachMedia(CatalogNode& volume, const VolumeDataFile& file, std::uint64_t files) {
+    const VolumeDataFile::Section* section = file.find(SectionType::Media);
+    if (!section || !section->complete()) return;
+    std::optional<std::vector<MediaEntry>> entries = MediaSection::decode(section->payload);
+    if (!entries || (!entries->empty() && entries->back().ordinal >= files)) return;
+    attachMediaDetails(volume, std::move(*entries));
 }
 
 std::optional<VolumeDataFile> readVolumeDataForLoad(const std::string& dataPath) {
@@ -59,11 +70,12 @@ void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::opt
     data.bound = true;
     data.binding = readBinding;
     data.fileDetailCount = detailCount;
+    attachMedia(volume, *file, files);
 }
 
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
                        const VolumeIdentity& identity, const std::vector<FileDetail>& details,
-                       const ExtraSections& extra) {
+                       std::vector<MediaEntry> media, const ExtraSections& extra) {
     VolumeData& data = *volume.volumeData();
     data.bound = false;
     data.identity.reset();
@@ -73,12 +85,14 @@ Status writeVolumeData(const std::string& dataPath, const std::string& catalogPa
     // The binding is taken from the file as it lies on disk, not from what was meant to be written.
     const std::optional<CatalogBinding> binding = CatalogBinding::ofFile(catalogPath);
     Status status = Status::failure(withPath(kCannotOpenFile, catalogPath));
+    const bool withMedia = !media.empty() && media.back().ordinal < files;
     if (binding) {
         VolumeDataFile file;
         file.binding = *binding;
         file.put(SectionType::Volume, VolumeSection::encode(identity));
         if (!data.description.empty()) file.put(SectionType::Description, data.description);
         if (detailed) file.put(SectionType::FileDetails, FileDetailsSection::encode(details));
+        if (withMedia) file.put(SectionType::Media, MediaSection::encode(media));
         for (const auto& [type, payload] : extra) file.put(type, payload);
         status = file.write(dataPath);
     }
@@ -92,6 +106,7 @@ Status writeVolumeData(const std::string& dataPath, const std::string& catalogPa
     data.binding = *binding;
     data.identity = identity;
     if (detailed) data.fileDetailCount = files;
+    if (withMedia) attachMediaDetails(volume, std::move(media));
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/status.h"
+#include "core/media/mediadetail.h"
 #include "core/volumedata/catalogbinding.h"
 #include "core/volumedata/checksumsection.h"
 #include "core/volumedata/filedetail.h"
@@ -40,12 +41,12 @@ void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::opt
 using ExtraSections = std::vector<std::pair<SectionType, std::string>>;
 
 // Writes the volume data file of a volume whose catalog file has just been written at catalogPath: its
-// identity and the details of its files in record order (ignored unless there is one per file record), and
-// the extra sections given. On failure no file of that name is left behind and the volume stays a plain
-// catalog.
+// identity, the details of its files in record order (ignored unless there is one per file record), the
+// media details of those that have any (by increasing ordinal), which the volume takes as well, and the extra
+// sections given. On failure no file of that name is left behind and the volume stays a plain catalog.
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
                        const VolumeIdentity& identity, const std::vector<FileDetail>& details,
-                       const ExtraSections& extra = {});
+                       std::vector<MediaEntry> media = {}, const ExtraSections& extra = {});
 
 // Sets the volume's description and rewrites its volume data file with it, keeping every other section as it
 // was, those of later versions included. A data file that is missing or no longer bound to the catalog file

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalog/catalog.h"
+#include "core/media/mediadetail.h"
+
+namespace quillon {
+
+// Reads the media detail of the file name in the folder open as folderFd (readMediaDetailAt); tests and
+// benchmarks give their own.
+using MediaDetailReader = std::function<std::optional<MediaDetail>(int folderFd, std::string_view name)>;
+MediaDetailReader defaultMediaDetailReader();
+
+// Reads the media details of the files of a volume just scanned from the folder root (no trailing "/"),
+// whose nodes' first file ordinals are set: the files whose names call for a reader, folder by folder, each
+// folder opened once. Files that give nothing are left out; the entries come by increasing ordinal. Returns
+// false when cancel was set on the way (it is read once per file).
+bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const MediaDetailReader& read,
+                     const std::atomic<bool>& cancel, std::vector<MediaEntry>& entries);
+
+}  // namespace quillon
