@@ -186,7 +186,7 @@ private slots:
             items(1),
             (QStringList{QStringLiteral("&Rename|F2"), QStringLiteral("&Delete|Ctrl+D"),
                          QStringLiteral("Pr&operties|Alt+Return"), QStringLiteral("&Update Volume|Ctrl+U"),
-                         QStringLiteral("&Verify Volume|"), QStringLiteral("Find D&uplicates...|"),
+                         QStringLiteral("&Verify Volume|"), QStringLiteral("Find Dupli&cates...|"),
                          QStringLiteral("-"), QStringLiteral("&Preferences|")}));
         QCOMPARE(items(2),
                  (QStringList{QStringLiteral("&ToolBars|"), QStringLiteral("&Columns|"), QStringLiteral("-"),

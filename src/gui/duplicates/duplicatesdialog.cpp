@@ -105,11 +105,14 @@ void DuplicatesDialog::showGroups() {
         m_itemGroups.push_back(&group);
         wasted += group.waste();
     }
+    // A short list open at once: the copies are what the user came for.
+    if (m_groups.size() <= 100) m_list->expandAll();
     m_list->setUpdatesEnabled(true);
     m_list->resizeColumnToContents(1);
     m_list->resizeColumnToContents(2);
-    m_status->setText(m_stop && m_groups.empty()
-                          ? QStringLiteral("Stopped.")
+    m_status->setText(m_stop && m_groups.empty() ? QStringLiteral("Stopped.")
+                      : m_groups.empty()
+                          ? QStringLiteral("No identical files were found.")
                           : (m_groups.size() == 1
                                  ? QStringLiteral("1 group of identical files")
                                  : QStringLiteral("%1 groups of identical files").arg(m_groups.size())) +

@@ -34,7 +34,7 @@ QuillonActions::QuillonActions(QWidget* window)
     UpdateVolume = make(QStringLiteral("&Update Volume"), this);
     UpdateVolume->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     VerifyVolume = make(QStringLiteral("&Verify Volume"), this);
-    FindDuplicates = make(QStringLiteral("Find D&uplicates..."), this);
+    FindDuplicates = make(QStringLiteral("Find Dupli&cates..."), this);
     // On a row of the contents list or the search results, when the row's volume is online.
     OpenItem = make(QStringLiteral("&Open"), this);
     OpenFolder = make(QStringLiteral("Open Containing &Folder"), this);
