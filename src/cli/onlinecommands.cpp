@@ -1,6 +1,7 @@
 // The commands about disks on hand: which volumes are online, where a cataloged file is now, and the update
 // of a volume from its disk.
 #include <iostream>
+#include <optional>
 
 #include "cli/clicontext.h"
 #include "cli/json.h"
@@ -65,6 +66,29 @@ const char* changeName(VolumeChange::Kind kind) {
     return "";
 }
 
+// Runs an update (or a verification) of the volume named by the one argument, printing its messages; the
+// result, or nothing when the volume is unknown (said already).
+std::optional<UpdateResult> runUpdater(CliContext& context, bool checksums, bool verifyOnly) {
+    const std::string& name = context.args()[0];
+    Catalog& catalog = context.loadCatalogs();
+    CatalogNode* volume = nullptr;
+    for (const auto& child : catalog.root().children()) {
+        if (child->text() == name) volume = child.get();
+    }
+    if (!volume) {
+        context.fail(kError, "Volume not found: " + name);
+        return std::nullopt;
+    }
+    UpdateMessages messages;
+    VolumeUpdater updater(catalog, messages);
+    UpdateRequest request;
+    request.volume = volume;
+    request.catalogFolder = context.catalogFolder();
+    request.checksums = checksums;
+    request.verifyOnly = verifyOnly;
+    return updater.run(request);
+}
+
 }  // namespace
 
 int runUpdate(CliContext& context) {
@@ -72,24 +96,9 @@ int runUpdate(CliContext& context) {
     const bool checksums = context.takeFlag("--checksums");
     if (!context.checkNoUnknownOptions() || context.args().size() != 1)
         return context.fail(kUsage, "usage: quillon-cli update NAME [--json] [--checksums]");
-    const std::string& name = context.args()[0];
-    Catalog& catalog = context.loadCatalogs();
-    CatalogNode* volume = nullptr;
-    for (const auto& child : catalog.root().children()) {
-        if (child->text() == name) {
-            volume = child.get();
-            break;
-        }
-    }
-    if (!volume) return context.fail(kError, "Volume not found: " + name);
-
-    UpdateMessages messages;
-    VolumeUpdater updater(catalog, messages);
-    UpdateRequest request;
-    request.volume = volume;
-    request.catalogFolder = context.catalogFolder();
-    request.checksums = checksums;
-    const UpdateResult result = updater.run(request);
+    const std::optional<UpdateResult> run = runUpdater(context, checksums, false);
+    if (!run) return kError;
+    const UpdateResult& result = *run;
     if (result.outcome != UpdateOutcome::Updated && result.outcome != UpdateOutcome::Unchanged)
         return kError;  // the message has been printed
     std::string out;
@@ -112,21 +121,9 @@ int runVerify(CliContext& context) {
     const bool json = context.takeFlag("--json");
     if (!context.checkNoUnknownOptions() || context.args().size() != 1)
         return context.fail(kUsage, "usage: quillon-cli verify NAME [--json]");
-    const std::string& name = context.args()[0];
-    Catalog& catalog = context.loadCatalogs();
-    CatalogNode* volume = nullptr;
-    for (const auto& child : catalog.root().children()) {
-        if (child->text() == name) volume = child.get();
-    }
-    if (!volume) return context.fail(kError, "Volume not found: " + name);
-
-    UpdateMessages messages;
-    VolumeUpdater updater(catalog, messages);
-    UpdateRequest request;
-    request.volume = volume;
-    request.catalogFolder = context.catalogFolder();
-    request.verifyOnly = true;
-    const UpdateResult result = updater.run(request);
+    const std::optional<UpdateResult> run = runUpdater(context, false, true);
+    if (!run) return kError;
+    const UpdateResult& result = *run;
     if (result.outcome != UpdateOutcome::Unchanged) return kError;  // the message has been printed
 
     std::string out;

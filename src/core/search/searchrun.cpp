@@ -173,26 +173,8 @@ void SearchRun::searchAllVolumes(const Catalog& catalog) {
 }
 
 void SearchRun::SearchNode(const CatalogNode& node) {
-    m_place = &node;
-    for (const TFileData& file : node.data().Files) {
-        if (stopRequested()) {
-            m_stopped = true;
-            return;
-        }
-        if (m_engine.MatchFileEntry(file)) addHit(fileHit(node, file));
-        tick();
-    }
-    for (const auto& child : node.children()) {
-        if (stopRequested()) {
-            m_stopped = true;
-            return;
-        }
-        if (m_engine.MatchFolderEntry(child->data().Date, child->text())) addHit(folderHit(*child));
-        tick();
-        SearchNode(*child);
-        if (m_stopped) return;
-        m_place = &node;
-    }
+    bool passed = true;
+    searchNodeAfter(node, nullptr, passed);
 }
 
 void SearchRun::addHit(const SearchRow& row) {

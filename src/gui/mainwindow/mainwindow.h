@@ -27,6 +27,7 @@ class QTreeView;
 namespace quillon {
 
 class CatalogFolderSync;
+struct UpdateResult;
 class CatalogTreeModel;
 class ContentsModel;
 class FolderWatch;
@@ -200,6 +201,8 @@ private:
     void showItemCount();
     void setStatusText(int panel, const QString& text);
 
+    // Updates (or verifies) the volume from its disk with a progress box that can cancel.
+    UpdateResult runUpdater(CatalogNode* volume, bool verifyOnly);
     // Renames the volume's catalog file and the volume; false when refused, declined or failed.
     bool renameVolume(CatalogNode* volume, const QString& name);
     // The rename of a confirmed edit, once the editor has closed; the volume is looked up again.

@@ -95,15 +95,7 @@ void TQuillonForm::RowContextPopup(const QPoint& globalPos) {
     m_actions->RowPopup->popup(globalPos);
 }
 
-void TQuillonForm::UpdateVolumeExecute() {
-    if (m_search->deferWhileSearching([this] { UpdateVolumeExecute(); })) return;
-    CatalogNode* node = selectedNode();
-    if (!node || node->level() == 0) return;
-    CatalogNode* volume = node->volume();
-    // The nodes of the volume are replaced: what was shown is found again by its path.
-    const std::string shownPath = GetNodePath(*node);
-    const QString name = activeCodePage().toUnicode(volume->text());
-
+UpdateResult TQuillonForm::runUpdater(CatalogNode* volume, bool verifyOnly) {
     VolumeUpdater* running = nullptr;
     UpdateProgress progress(*m_treeModel, Catalog, *m_services.boxes, this, [&running] {
         if (running) running->cancel();
@@ -115,10 +107,22 @@ void TQuillonForm::UpdateVolumeExecute() {
     request.catalogFolder = catalogFolderBytes();
     request.mounts = m_mounts;
     request.checksums = m_settings.RecordChecksums;
+    request.verifyOnly = verifyOnly;
+    return updater.run(request);
+}
+
+void TQuillonForm::UpdateVolumeExecute() {
+    if (m_search->deferWhileSearching([this] { UpdateVolumeExecute(); })) return;
+    CatalogNode* node = selectedNode();
+    if (!node || node->level() == 0) return;
+    CatalogNode* volume = node->volume();
+    // The nodes of the volume are replaced: what was shown is found again by its path.
+    const std::string shownPath = GetNodePath(*node);
+    const QString name = activeCodePage().toUnicode(volume->text());
+
     // The quick search's index points into the volume about to be replaced.
     catalogChanging();
-    const UpdateResult result = updater.run(request);
-    running = nullptr;
+    const UpdateResult result = runUpdater(volume, false);
     m_quick->buildIndex();
     if (result.outcome == UpdateOutcome::Updated) {
         refillShownContents();
@@ -141,19 +145,7 @@ void TQuillonForm::VerifyVolumeExecute() {
     if (!node || node->level() == 0) return;
     CatalogNode* volume = node->volume();
     const QString name = activeCodePage().toUnicode(volume->text());
-    VolumeUpdater* running = nullptr;
-    UpdateProgress progress(*m_treeModel, Catalog, *m_services.boxes, this, [&running] {
-        if (running) running->cancel();
-    });
-    VolumeUpdater updater(m_catalog, progress);
-    running = &updater;
-    UpdateRequest request;
-    request.volume = volume;
-    request.catalogFolder = catalogFolderBytes();
-    request.mounts = m_mounts;
-    request.verifyOnly = true;
-    const UpdateResult result = updater.run(request);
-    running = nullptr;
+    const UpdateResult result = runUpdater(volume, true);
     if (result.outcome != UpdateOutcome::Unchanged) return;  // offline, cancelled or failed: said already
     VolumeChangesDialog dialog(
         name, verificationText(result), [this](const std::string& text) { saveChangeList(text); }, this);
