@@ -98,6 +98,8 @@ TQuillonForm::TQuillonForm(FormServices services, QWidget* parent)
 }
 
 TQuillonForm::~TQuillonForm() {
+    // The window hides as its base goes, which moves the focus: the toolbars are gone by then.
+    disconnect(m_focusWatch);
     // The quick search's worker reads the catalog, which goes before the controller does.
     catalogChanging();
     FormDestroy();
@@ -240,7 +242,7 @@ void TQuillonForm::connectHandlers() {
     connect(m_bars->QuickBox, &QLineEdit::textEdited, this, &TQuillonForm::QuickBoxEdited);
     connect(m_bars->QuickBox, &QLineEdit::returnPressed, this, &TQuillonForm::QuickBoxReturn);
     m_bars->QuickBox->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now == m_bars->QuickBox && old && old != now && isAncestorOf(old)) m_lastFocus = old;
     });
     auto* find = new QAction(this);

@@ -254,6 +254,7 @@ private:
     } m_quickReturn;
     // The control that had the focus before the quick search box took it.
     QPointer<QWidget> m_lastFocus;
+    QMetaObject::Connection m_focusWatch;
 
     std::unique_ptr<MainToolBars> m_bars;
     QSplitter* Splitter1 = nullptr;
