@@ -205,11 +205,11 @@ protected:
 };
 
 TEST_F(OnlineLoopDisk, AnExt4DiskIsOnlineWhereverItIsMounted) {
-    followTheDisk("ext4", "0f6c6a1e-3b64-4c2e-9d0c-0123456789ab");
+    followTheDisk("ext4", quillon::test::freshUuid());
 }
 
 TEST_F(OnlineLoopDisk, AFatStickIsOnlineWhereverItIsMounted) {
-    followTheDisk("vfat", "1A2B-3C4D");
+    followTheDisk("vfat", quillon::test::freshVfatId());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/fakemounttable.h"
+#include "support/loopdisk.h"
 
 using namespace quillon;
 using quillon::test::FakeMountTable;
@@ -132,7 +133,7 @@ protected:
         if (!m_device.empty()) (void)std::system(("losetup -d " + m_device).c_str());
     }
 
-    static constexpr const char* kUuid = "0f6c6a1e-3b64-4c2e-9d0c-0123456789ab";
+    const std::string kUuid = quillon::test::freshUuid();
     static constexpr const char* kLabel = "QUILLONTEST";
 };
 

@@ -264,7 +264,7 @@ TEST_F(UpdateFixture, CancelOfflineAndAChangedCatalogFileKeepTheOldCatalog) {
 TEST(UpdateOnADisk, ADiskCatalogedAtOneMountPointIsUpdatedAtAnother) {
     QTemporaryDir dir;
     const std::string root = fs::canonical(dir.path().toStdString()).string();
-    quillon::test::LoopDisk disk(root + "/disk.img", "ext4", "7d3c0a52-1f00-4e5b-a9d2-00000000abcd", "QUPD");
+    quillon::test::LoopDisk disk(root + "/disk.img", "ext4", quillon::test::freshUuid(), "QUPD");
     if (!disk.available()) GTEST_SKIP() << disk.whyNot();
     if (!disk.mount(root + "/one")) GTEST_SKIP() << "this kernel does not mount ext4 here";
     fs::create_directories(root + "/one/Music");

@@ -5,9 +5,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace quillon::test {
+
+// A file system UUID of its own for each disk a test makes: tests run side by side, and a disk left mounted
+// by a test that was killed must not be taken for another test's.
+inline std::string freshUuid() {
+    std::random_device random;
+    char text[37];
+    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-8%03x-%04x%08x", random(), random() & 0xFFFF,
+                  random() & 0xFFF, random() & 0xFFF, random() & 0xFFFF, random());
+    return text;
+}
+
+// The same for a FAT file system's volume id ("ABCD-1234").
+inline std::string freshVfatId() {
+    std::random_device random;
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X-%04X", random() & 0xFFFF, random() & 0xFFFF);
+    return text;
+}
 
 // A real file system made in a file and mounted through a loop device, as a disk that comes and goes. Needs
 // root, a free loop device and the mkfs tools; available() is false elsewhere, with the reason in
