@@ -12,6 +12,7 @@
 #include <QTreeView>
 
 #include "core/settings/settings.h"
+#include "core/volumedata/volumedatafiles.h"
 #include "gui/dialogs/seldirform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
@@ -205,6 +206,27 @@ private slots:
         QVERIFY(closedItself);
         QVERIFY(recorder.boxes.shown().isEmpty());
         QCOMPARE(volumeNames(form), QStringList{QStringLiteral("Photos")});
+    }
+
+    // With checksums on, the contents are read after the scan: the scan's counts stand, the checksums are
+    // kept.
+    void recordChecksumsReadsTheContentsToo() {
+        CatalogFixture fixture;
+        fixture.writeSettings(
+            QStringLiteral("[General]\nFirstStart=0\nAskForLast=0\n[Cataloging]\nRecordChecksums=1\n"));
+        SourceTree source;
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            catalogFolder(dialog, source.photos());
+            QCOMPARE(dialog->NumFolders->text(), QStringLiteral("2"));
+            QCOMPARE(dialog->NumFiles->text(), QString::number(source.files()));
+        });
+        const CatalogNode* volume = volumeNamed(form, "Photos");
+        QVERIFY(volume);
+        const auto checksums = readChecksums(fixture.catalogFolder().toStdString() + "/Photos.qvx", *volume);
+        QVERIFY(checksums);
+        QCOMPARE(checksums->size(), std::size_t(source.files()));
     }
 
     void refusedNameReenablesTheNameBox() {

@@ -17,6 +17,7 @@
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/settings/settings.h"
 #include "core/text/codepage.h"
@@ -356,18 +357,30 @@ bool TSelDirForm::ask(Question question, std::string_view text) {
 
 void TSelDirForm::phase(std::string_view text) {
     m_scanStarted = true;
+    m_readingContents = text == kPhaseReadingContents;
+    if (m_readingContents) m_sinceReading.start();
     setStatus(fromBytes(text));
 }
 
 void TSelDirForm::progress(const ScanProgress& where) {
-    FolderCount = where.folders;
-    FileCount = where.files;
+    // The counts of the scan stand while the contents are read; the status says how much and how fast.
+    if (!m_readingContents) {
+        FolderCount = where.folders;
+        FileCount = where.files;
+    }
     if (m_services.entrySeen) m_services.entrySeen(FolderCount, FileCount);
     // Labels and events on a time budget, not per entry: a 100,000-file scan would otherwise spend most of
     // its time repainting.
     if (m_sinceEvents.elapsed() < kRepaintBudgetMs) return;
     ShowProgressPath(pathText(where.folder), pathText(where.entry));
     showCounts();
+    if (m_readingContents) {
+        const double seconds = std::max<qint64>(m_sinceReading.elapsed(), 1) / 1000.0;
+        StatusLbl->setText(fromBytes(kPhaseReadingContents) +
+                           QStringLiteral(" %1 MB, %2 MB/s")
+                               .arg(where.bytesRead / 1'000'000)
+                               .arg(qint64(double(where.bytesRead) / 1e6 / seconds)));
+    }
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
 }

@@ -121,6 +121,9 @@ private:
     QElapsedTimer m_sinceEvents;
     bool m_scanning = false;
     bool m_scanStarted = false;  // the run is past its questions
+    // While the files' contents are read for their checksums: since when, for the speed shown.
+    bool m_readingContents = false;
+    QElapsedTimer m_sinceReading;
     int m_treeUpdates = 0;
 };
 
