@@ -122,6 +122,32 @@ private slots:
         });
     }
 
+    // Home first and open, then the discs and drives mounted for the user, then the whole file system.
+    void theTreeStartsAtHomeThenDrivesThenTheFileSystem() {
+        CatalogFixture fixture;
+        fixture.writeNormalSettings();
+        QTemporaryDir disc;
+        const std::string discPath = QDir(disc.path()).canonicalPath().toStdString();
+        FakeMountTable mounts;
+        mounts.entries = {{"/", "/dev/vda1", "ext4", ""}, {discPath, "/dev/sr0", "iso9660", "HOLIDAY"}};
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        form.setDriveServices(&mounts, {});
+        withNewCatalogDialog(form, [&](TSelDirForm* dialog) {
+            const QAbstractItemModel* model = dialog->ShellTreeView1->model();
+            QStringList places;
+            for (int row = 0; row < model->rowCount(); ++row)
+                places << model->index(row, 0).data().toString();
+            QCOMPARE(places, (QStringList{QStringLiteral("Home"), QStringLiteral("HOLIDAY"),
+                                          QStringLiteral("File System")}));
+            QVERIFY(dialog->ShellTreeView1->isExpanded(model->index(0, 0)));
+            // A folder is found under the place that holds it most closely: the disc, not the file system.
+            QVERIFY(dialog->selectFolder(QString::fromStdString(discPath)));
+            QCOMPARE(dialog->ShellTreeView1->currentIndex(), model->index(1, 0));
+            QCOMPARE(dialog->selectedPath(), QString::fromStdString(discPath));
+        });
+    }
+
     void clickingAFolderProposesItsName() {
         CatalogFixture fixture;
         fixture.writeNormalSettings();

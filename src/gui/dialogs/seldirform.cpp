@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 
 #include "core/settings/settings.h"
 #include "core/text/codepage.h"
+#include "gui/dialogs/placesmodel.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/messages/messageboxasker.h"
 #include "gui/messages/messageboxes.h"
@@ -60,8 +60,24 @@ public:
 
 const MountTable& mountsOf(const SelDirServices& services, std::unique_ptr<MountTable>& own) {
     if (services.mounts) return *services.mounts;
-    own = std::make_unique<SystemMountTable>();
+    if (!own) own = std::make_unique<SystemMountTable>();
     return *own;
+}
+
+// Home, then the drives and discs mounted for the user, then the whole file system.
+std::vector<PlacesModel::Place> folderPlaces(const MountTable& mounts) {
+    std::vector<PlacesModel::Place> places{{QStringLiteral("Home"), QDir::cleanPath(QDir::homePath())}};
+    for (const MountEntry& mount : mounts.mounts()) {
+        const QString path = pathText(mount.mountPoint);
+        const bool forUser = path.startsWith(QStringLiteral("/media/")) ||
+                             path.startsWith(QStringLiteral("/run/media/")) ||
+                             path.startsWith(QStringLiteral("/mnt/")) || isOpticalMount(mount);
+        if (!forUser || path == u'/' || !QFileInfo(path).isDir()) continue;
+        const QString label = mount.label.empty() ? QFileInfo(path).fileName() : fromBytes(mount.label);
+        places.push_back({label, path});
+    }
+    places.push_back({QStringLiteral("File System"), QStringLiteral("/")});
+    return places;
 }
 
 }  // namespace
@@ -84,30 +100,18 @@ TSelDirForm::TSelDirForm(Catalog& catalog, CatalogTreeModel& treeModel, const Se
     // Wide enough for long folder names beside the panel.
     resize(620, 380);
 
-    m_folders = new QFileSystemModel(this);
-    m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::Hidden | QDir::NoDotAndDotDot);
-    m_folders->setOption(QFileSystemModel::DontWatchForChanges);
-    // One for the program's life: the model's background thread may still ask it after the dialog went.
+    // One for the program's life: a model made by an earlier dialog may still be asked for icons.
     static FolderIcons icons;
-    m_folders->setIconProvider(&icons);
-    m_folders->setRootPath(QDir::rootPath());
+    m_folders = new PlacesModel(folderPlaces(mountsOf(m_services, m_ownMounts)), icons, this);
 
     ShellTreeView1 = new QTreeView;
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
     ShellTreeView1->setModel(m_folders);
     ShellTreeView1->setHeaderHidden(true);
-    for (int column = 1; column < m_folders->columnCount(); ++column) ShellTreeView1->hideColumn(column);
     ShellTreeView1->setUniformRowHeights(true);
-    // The home folder open and in view, where most folders to catalog are; the folders that removable drives
-    // are mounted in open too.
-    const QString user = qEnvironmentVariable("USER");
-    for (const QString& mounts : {QStringLiteral("/media"), QStringLiteral("/mnt"),
-                                  QStringLiteral("/run/media/") + user, QStringLiteral("/media/") + user}) {
-        const QModelIndex index = QDir(mounts).exists() ? m_folders->index(mounts) : QModelIndex();
-        for (QModelIndex up = index; up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
-    }
-    const QModelIndex home = m_folders->index(QDir::homePath());
-    for (QModelIndex up = home; up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
+    // The home folder open and in view, where most folders to catalog are; the drives follow it.
+    const QModelIndex home = m_folders->index(0, 0);
+    ShellTreeView1->expand(home);
     ShellTreeView1->scrollTo(home);
     // Long names scroll sideways instead of being cut.
     ShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

@@ -12,7 +12,6 @@
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumecataloger.h"
 
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class QTreeView;
 namespace quillon {
 
 class CatalogTreeModel;
+class PlacesModel;
 class MessageBoxes;
 class Settings;
 
@@ -116,7 +116,7 @@ private:
     DriveServices m_drives;
     VolumeCataloger m_cataloger;
     QWidget* m_tree = nullptr;
-    QFileSystemModel* m_folders = nullptr;
+    PlacesModel* m_folders = nullptr;
     QFrame* Bevel1 = nullptr;
     QElapsedTimer m_sinceEvents;
     bool m_scanning = false;
