@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,33 @@
 #include "core/catalog/catalogloader.h"
 
 namespace quillon::bench {
+
+// Milliseconds since start.
+inline double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every name below node, files then each sub-folder and its names, a line each: the text grep is timed on.
+inline void writeNames(const CatalogNode& node, std::ostream& out) {
+    for (const TFileData& f : node.data().Files) out << f.Name() << '\n';
+    for (const auto& child : node.children()) {
+        out << child->text() << '\n';
+        writeNames(*child, out);
+    }
+}
+
+// Runs the command through the shell with its output piped on, as a script would; returns what it printed,
+// without its last line breaks.
+inline std::string runCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
 
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
 inline double median(std::vector<double> values) {

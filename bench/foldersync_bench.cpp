@@ -18,13 +18,7 @@
 using namespace quillon;
 namespace fs = std::filesystem;
 
-namespace {
-
-double msSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
+using quillon::bench::msSince;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

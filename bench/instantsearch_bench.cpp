@@ -28,32 +28,12 @@
 
 using namespace quillon;
 using quillon::bench::median;
+using quillon::bench::msSince;
+using quillon::bench::runCommand;
+using quillon::bench::writeNames;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void writeNames(const CatalogNode& node, std::ofstream& out) {
-    for (const TFileData& f : node.data().Files) out << f.Name() << '\n';
-    for (const auto& child : node.children()) {
-        out << child->text() << '\n';
-        writeNames(*child, out);
-    }
-}
-
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
-}
 
 long maxRssKB() {
     rusage usage{};

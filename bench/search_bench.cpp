@@ -28,6 +28,9 @@
 
 using namespace quillon;
 using quillon::bench::median;
+using quillon::bench::msSince;
+using quillon::bench::runCommand;
+using quillon::bench::writeNames;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -45,29 +48,6 @@ double childrenCpuMs() {
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void writeNames(const CatalogNode& node, std::ofstream& out) {
-    for (const TFileData& f : node.data().Files) out << f.Name() << '\n';
-    for (const auto& child : node.children()) {
-        out << child->text() << '\n';
-        writeNames(*child, out);
-    }
-}
-
-// Runs the command through the shell with its output piped on, as a script would; returns what it printed.
-std::string runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    return output;
 }
 
 struct Case {
@@ -159,7 +139,6 @@ int main(int argc, char** argv) {
             grepCpu.push_back(childrenCpuMs() - grepCpuStart);
             grepMs.push_back(msSince(grepStart));
         }
-        while (!grepCount.empty() && grepCount.back() == '\n') grepCount.pop_back();
         const double s = median(searchMs);
         const double g = median(grepMs);
         const double sc = median(searchCpu);

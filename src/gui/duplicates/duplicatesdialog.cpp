@@ -75,7 +75,6 @@ void DuplicatesDialog::start() {
             this,
             [this, groups = std::move(groups)]() mutable {
                 m_groups = std::move(groups);
-                m_done = true;
                 showGroups();
             },
             Qt::QueuedConnection);

@@ -32,7 +32,6 @@ public:
 
     // Starts the search; the list fills when it ends.
     void start();
-    bool running() const { return m_worker.joinable() && !m_done; }
     QTreeWidget* list() const { return m_list; }
     QString statusText() const;
 
@@ -48,7 +47,6 @@ private:
     std::function<void(const std::string&)> m_save;
     std::function<void(const FileRef&)> m_show;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
     std::thread m_worker;
     std::vector<DuplicateGroup> m_groups;
     std::vector<const DuplicateGroup*> m_itemGroups;
