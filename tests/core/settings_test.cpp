@@ -535,6 +535,24 @@ TEST_F(SettingsFile, TheChecksumOptionOnceTurnedOn) {
     EXPECT_EQ(readIni(), plain + "[Cataloging]\nRecordChecksums=0\n");
 }
 
+// The media columns go to the end of [Window] once chosen, and stay there, empty, when all are hidden again.
+TEST_F(SettingsFile, TheMediaColumnsOnceChosen) {
+    Settings s;
+    s.FirstStart = false;
+    ASSERT_TRUE(s.save(iniPath()));
+    const QByteArray plain = readIni();
+    s.LV_MediaColumns = "Album,DateTaken";
+    ASSERT_TRUE(s.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "LV_MediaColumns=Album,DateTaken\n");
+    Settings read;
+    ASSERT_TRUE(read.load(iniPath()));
+    EXPECT_EQ(read.LV_MediaColumns, "Album,DateTaken");
+    EXPECT_EQ(read.SLV_MediaColumns, "");
+    read.LV_MediaColumns.clear();
+    ASSERT_TRUE(read.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "LV_MediaColumns=\n");
+}
+
 TEST_F(SettingsFile, SavedValuesReadBack) {
     const Settings original = changedSettings();
     ASSERT_TRUE(original.save(iniPath()));

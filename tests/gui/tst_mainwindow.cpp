@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,10 +14,13 @@
 #include <QTreeView>
 #include <utility>
 
+#include "core/volumedata/mediadetails.h"
+#include "core/volumedata/volumedatafiles.h"
 #include "gui/dialogs/loadform.h"
 #include "gui/lists/catalogtreemodel.h"
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
+#include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/mainwindow/quillonactions.h"
 #include "gui/resources/icons.h"
@@ -297,6 +301,94 @@ private slots:
         QCOMPARE(rowNames(*form.contentsModel()).mid(2),
                  (QStringList{QStringLiteral("readme.txt"), QStringLiteral("cover.jpg"),
                               QStringLiteral("Album.flac")}));
+    }
+
+    // The header's menu adds media columns after the list's own, which sort by value and come back at the
+    // next start; the list's own columns stay as they are.
+    void mediaColumnsFromTheHeadersMenu() {
+        CatalogFixture fixture;
+        fixture.writeNormalSettings();
+        writeSampleCatalogs(fixture);
+        {
+            TestWindow window(fixture);
+            TQuillonForm& form = window.form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            CatalogNode* music = volumeNamed(form, "Music");
+            numberFileRecords(*music);
+            auto ordinalOf = [&](std::string_view name) {
+                const auto& files = music->data().Files;
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    if (files[i].Name() == name) return music->firstFileOrdinal() + i;
+                return std::size_t(0);
+            };
+            MediaDetail flac;
+            flac.kind = MediaDetail::Kind::Audio;
+            flac.album = "Blue";
+            flac.durationMs = 200'000;
+            MediaDetail jpeg;
+            jpeg.kind = MediaDetail::Kind::Photo;
+            jpeg.width = 640;
+            jpeg.height = 480;
+            std::vector<MediaEntry> entries{{ordinalOf("cover.jpg"), jpeg}, {ordinalOf("Album.flac"), flac}};
+            std::sort(entries.begin(), entries.end(),
+                      [](const MediaEntry& a, const MediaEntry& b) { return a.ordinal < b.ordinal; });
+            attachMediaDetails(*music, entries);
+            form.selectNode(music);
+            ContentsModel& model = *form.contentsModel();
+            QCOMPARE(model.columnCount(), 4);
+
+            auto* list = child<ItemListView>(form, "ListView");
+            QHeaderView* header = list->detailsView()->horizontalHeader();
+            auto chooseFromMenu = [&](const QString& title) {
+                emit header->customContextMenuRequested(QPoint(4, 4));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QStringList titles;
+                for (QAction* item : menu->actions()) {
+                    titles << item->text();
+                    if (item->text() == title) item->trigger();
+                }
+                QCOMPARE(titles, (QStringList{QStringLiteral("Album"), QStringLiteral("Duration"),
+                                              QStringLiteral("Bitrate"), QStringLiteral("Dimensions"),
+                                              QStringLiteral("Date Taken"), QStringLiteral("Camera")}));
+                menu->close();
+            };
+            chooseFromMenu(QStringLiteral("Duration"));
+            chooseFromMenu(QStringLiteral("Dimensions"));
+            chooseFromMenu(QStringLiteral("Album"));
+            QCOMPARE(model.columnCount(), 7);
+            QStringList headers;
+            for (int c = 0; c < model.columnCount(); ++c)
+                headers << model.headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(headers,
+                     (QStringList{QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified"),
+                                  QStringLiteral("Media Info"), QStringLiteral("Album"),
+                                  QStringLiteral("Duration"), QStringLiteral("Dimensions")}));
+            QCOMPARE(modelText(model, {0, 4, 5, 6}).mid(2),
+                     (QStringList{QStringLiteral("Album.flac\tBlue\t3:20\t"),
+                                  QStringLiteral("cover.jpg\t\t\t640 x 480"),
+                                  QStringLiteral("readme.txt\t\t\t")}));
+            // Dimensions descending: the photo first, then the files without any in their order before.
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(6) + 4, header->height() / 2));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(6) + 4, header->height() / 2));
+            QCOMPARE(form.sortState().column, 6);
+            QCOMPARE(rowNames(model).mid(2),
+                     (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Album.flac"),
+                                  QStringLiteral("readme.txt")}));
+            chooseFromMenu(QStringLiteral("Album"));
+            QCOMPARE(model.columnCount(), 6);
+            form.setMediaColumns(child<ItemListView>(form, "SearchView"), {MediaField::Camera});
+            form.close();
+        }
+        QVERIFY(fixture.settingsText().endsWith(
+            QStringLiteral("Splitter=225\nLV_MediaColumns=Duration,Dimensions\nSLV_MediaColumns=Camera\n")));
+        TestWindow window(fixture);
+        QCOMPARE(window.form.contentsModel()->mediaColumns(),
+                 (std::vector<MediaField>{MediaField::Duration, MediaField::Dimensions}));
+        QCOMPARE(window.form.searchModel()->columnCount(), 7);
     }
 
     void doubleClickAndSpaceOnFolderRows() {

@@ -271,7 +271,7 @@ private slots:
                                                 QAbstractItemModelTester::FailureReportingMode::QtTest);
                 QStringList seen;
                 model.setRows(
-                    given, sort,
+                    s.disk1, given, sort,
                     sizing ? std::function<void()>([&] { seen = columnTexts(model, 0); }) : nullptr);
                 QCOMPARE(seen, sizing ? givenNames : QStringList());
                 QCOMPARE(columnTexts(model, 0), columnTexts(expected, 0));

@@ -458,6 +458,30 @@ void sortRowsBy(std::vector<Row>& rows, ListKind kind, const SortState& sort, co
     }
 }
 
+template <class Row>
+void sortByMedia(std::vector<Row>& rows, const std::vector<const MediaDetail*>& details, MediaField field,
+                 int direction, const CodePage& codePage) {
+    if (rows.empty() || details.size() != rows.size()) return;
+    if (isTextField(field)) {
+        std::vector<std::string> made;
+        made.reserve(rows.size());
+        for (const MediaDetail* detail : details) made.push_back(mediaFieldSortText(detail, field, codePage));
+        const std::vector<std::string_view> texts(made.begin(), made.end());
+        sortByTexts(rows, texts, direction, codePage);
+        return;
+    }
+    std::vector<KeyItem> items = keyItemsOf(rows);
+    for (KeyItem& item : items) {
+        // 0 for an unknown value: below every value, which is 1 or more.
+        const std::optional<std::uint64_t> value = mediaFieldNumber(details[item.index], field);
+        const std::uint64_t key = value ? *value + 1 : 0;
+        item.key = direction < 0 ? ~key : key;
+    }
+    std::vector<KeyItem> scratch;
+    sortKeyItems(items.data(), items.size(), scratch);
+    gatherRows(rows, items);
+}
+
 }  // namespace
 
 void SortState::columnClicked(int index) {
@@ -525,6 +549,16 @@ void sortRows(std::vector<ContentsRow>& rows, const SortState& sort, const CodeP
 
 void sortRows(std::vector<SearchRow>& rows, const SortState& sort, const CodePage& codePage) {
     sortRowsBy(rows, ListKind::Search, sort, codePage);
+}
+
+void sortRowsByMedia(std::vector<ContentsRow>& rows, const std::vector<const MediaDetail*>& details,
+                     MediaField field, int direction, const CodePage& codePage) {
+    sortByMedia(rows, details, field, direction < 0 ? -1 : 1, codePage);
+}
+
+void sortRowsByMedia(std::vector<SearchRow>& rows, const std::vector<const MediaDetail*>& details,
+                     MediaField field, int direction, const CodePage& codePage) {
+    sortByMedia(rows, details, field, direction < 0 ? -1 : 1, codePage);
 }
 
 }  // namespace quillon

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/lists/contentsrows.h"
+#include "core/lists/mediacolumns.h"
 #include "core/lists/searchrow.h"
 #include "core/text/codepage.h"
 
@@ -58,5 +59,13 @@ void sortRows(std::vector<ContentsRow>& rows, const SortState& sort,
               const CodePage& codePage = activeCodePage());
 void sortRows(std::vector<SearchRow>& rows, const SortState& sort,
               const CodePage& codePage = activeCodePage());
+
+// Sort by a media column. details[i] is the media detail of rows[i] (null for none). Rows are grouped by
+// image as ListViewCompare groups them; rows that do not know the value sort as smaller than any value (first
+// when ascending, as empty texts do); equal rows keep their order.
+void sortRowsByMedia(std::vector<ContentsRow>& rows, const std::vector<const MediaDetail*>& details,
+                     MediaField field, int direction, const CodePage& codePage = activeCodePage());
+void sortRowsByMedia(std::vector<SearchRow>& rows, const std::vector<const MediaDetail*>& details,
+                     MediaField field, int direction, const CodePage& codePage = activeCodePage());
 
 }  // namespace quillon

@@ -52,6 +52,8 @@ bool Settings::load(const QString& path) {
     Height = ini.readInteger(kWindow, "Height", defaults.Height);
     Maximized = ini.readBool(kWindow, "Maximized", defaults.Maximized);
     Splitter = ini.readInteger(kWindow, "Splitter", defaults.Splitter);
+    LV_MediaColumns = ini.readString(kWindow, "LV_MediaColumns", defaults.LV_MediaColumns);
+    SLV_MediaColumns = ini.readString(kWindow, "SLV_MediaColumns", defaults.SLV_MediaColumns);
     return read;
 }
 
@@ -81,6 +83,11 @@ bool Settings::save(const QString& path) const {
     allWritten &= ini.writeInteger(kWindow, "Height", Height);
     allWritten &= ini.writeBool(kWindow, "Maximized", Maximized);
     allWritten &= ini.writeInteger(kWindow, "Splitter", Splitter);
+    // Only once columns were chosen: a file of a user who never did stays as older versions wrote it.
+    if (!LV_MediaColumns.empty() || ini.value(kWindow, "LV_MediaColumns"))
+        allWritten &= ini.writeString(kWindow, "LV_MediaColumns", LV_MediaColumns);
+    if (!SLV_MediaColumns.empty() || ini.value(kWindow, "SLV_MediaColumns"))
+        allWritten &= ini.writeString(kWindow, "SLV_MediaColumns", SLV_MediaColumns);
 
     return ini.save(path) && allWritten;
 }

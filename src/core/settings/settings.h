@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <string>
 
 namespace quillon {
 
@@ -42,6 +43,10 @@ public:
     int Height = 391;
     bool Maximized = false;
     int Splitter = 225;  // the width of the folders pane
+    // The media columns shown after the contents list's and the search results list's own columns, their
+    // names separated by commas ("Album,Duration"); none by default.
+    std::string LV_MediaColumns;
+    std::string SLV_MediaColumns;
 
     // Replaces every value with the file's, or with its default where the file, the section or the key is
     // missing or the value is not a number; a view style outside 0 to 3 is taken as details. True when the

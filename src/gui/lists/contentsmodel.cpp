@@ -22,14 +22,15 @@ QString ContentsModel::text(const ContentsRow& row, int column) const {
         case MediaColumn:
             return row.file ? activeCodePage().toUnicode(mediaText(*row.file)) : QString();
         default:
-            return {};
+            return mediaCellText(row, column);
     }
 }
 
-void ContentsModel::setRows(std::vector<ContentsRow> rows, const SortState& sort,
+void ContentsModel::setRows(const CatalogNode* folder, std::vector<ContentsRow> rows, const SortState& sort,
                             const std::function<void()>& whileSorting) {
+    setFolder(folder);
     if (!whileSorting) {
-        sortRows(rows, sort);
+        sortInto(rows, sort);
         setRows(std::move(rows));
         return;
     }
@@ -37,8 +38,8 @@ void ContentsModel::setRows(std::vector<ContentsRow> rows, const SortState& sort
     // in that order while a copy is sorted on another thread. The sort reads only the catalog, which nothing
     // changes meanwhile.
     std::future<std::vector<ContentsRow>> sorted =
-        std::async(std::launch::async, [copy = rows, sort]() mutable {
-            sortRows(copy, sort);
+        std::async(std::launch::async, [this, copy = rows, sort]() mutable {
+            sortInto(copy, sort);
             return copy;
         });
     setRows(std::move(rows));
@@ -48,6 +49,7 @@ void ContentsModel::setRows(std::vector<ContentsRow> rows, const SortState& sort
 
 void ContentsModel::columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
     RowAdvances(advances, activeCodePage(), activeLocaleFormat()).columns(rows(), sums);
+    mediaColumnAdvances(advances, sums);
     static_assert(NameColumn == 0 && SizeColumn == 1 && ModifiedColumn == 2 && MediaColumn == 3 &&
                   ColumnCount == 4);
 }
@@ -63,7 +65,7 @@ QString ContentsModel::columnTitle(int column) const {
         case MediaColumn:
             return QStringLiteral("Media Info");
         default:
-            return {};
+            return mediaColumnTitle(column);
     }
 }
 

@@ -15,20 +15,18 @@ public:
     explicit ContentsModel(QObject* parent = nullptr) : RowTableModel(parent) {}
     Q_DISABLE_COPY_MOVE(ContentsModel)
 
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
     using RowTableModel::setRows;
-    // The rows in the order of sort. With whileSorting, the rows are set in the order given and whileSorting
-    // runs (the column sizing: widths do not depend on the order) while a copy is sorted on another thread;
-    // then the sorted order is applied.
-    void setRows(std::vector<ContentsRow> rows, const SortState& sort,
+    // The rows of folder's contents in the order of sort. With whileSorting, the rows are set in the order
+    // given and whileSorting runs (the column sizing: widths do not depend on the order) while a copy is
+    // sorted on another thread; then the sorted order is applied.
+    void setRows(const CatalogNode* folder, std::vector<ContentsRow> rows, const SortState& sort,
                  const std::function<void()>& whileSorting = {});
 
     QString text(const ContentsRow& row, int column) const override;
     void columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const override;
 
 protected:
+    int ownColumnCount() const override { return ColumnCount; }
     QString columnTitle(int column) const override;
     int sizeColumn() const override { return SizeColumn; }
 };

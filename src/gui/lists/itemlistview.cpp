@@ -164,6 +164,10 @@ ItemListView::ItemListView(QWidget* parent)
         });
     }
     m_details->viewport()->installEventFilter(this);
+    QHeaderView* header = m_details->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint& pos) { emit headerMenuRequested(header->mapToGlobal(pos)); });
     connect(m_details->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
                 // A width the user dragged becomes the column's own.
@@ -198,11 +202,30 @@ void ItemListView::setModel(QAbstractItemModel* model) {
     // The grid of the small icons and list styles follows the names after every fill.
     connect(model, &QAbstractItemModel::modelReset, this, &ItemListView::fitGridToNames);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ItemListView::fitGridToNames);
+    connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this, &ItemListView::keepLastColumnWidth);
+    connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, &ItemListView::keepLastColumnWidth);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &ItemListView::takeLastColumnWidth);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &ItemListView::takeLastColumnWidth);
     m_icons->setModel(model);
     QItemSelectionModel* old = m_icons->selectionModel();
     m_icons->setSelectionModel(m_details->selectionModel());
     // The view leaves a replaced selection model to its owner.
     if (old && old != m_icons->selectionModel()) old->deleteLater();
+}
+
+void ItemListView::keepLastColumnWidth() {
+    const QAbstractItemModel* model = m_details->model();
+    if (!model || model->columnCount() == 0 || m_lastColumnWidth < 0) return;
+    m_filling = true;
+    m_details->setColumnWidth(model->columnCount() - 1, m_lastColumnWidth);
+    m_filling = false;
+}
+
+void ItemListView::takeLastColumnWidth() {
+    const QAbstractItemModel* model = m_details->model();
+    if (!model || model->columnCount() == 0) return;
+    m_lastColumnWidth = m_details->columnWidth(model->columnCount() - 1);
+    fillToEdge();
 }
 
 void ItemListView::setColumnWidths(const std::vector<int>& widths) {

@@ -59,6 +59,8 @@ signals:
     void enterPressed();
     // A right click on a row, which is selected first; globalPos is where the menu goes.
     void rowMenuRequested(const QPoint& globalPos);
+    // A right click on the details style's column headers.
+    void headerMenuRequested(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +72,10 @@ private:
     // The grid width of the small icons and list styles: the widest name's, at least least pixels.
     int gridWidthForNames(int least) const;
     void fitGridToNames();
+    // Around a change of the model's columns: the last column goes back to its own width before, and after
+    // the new last column's width becomes its own and it is widened to the edge.
+    void keepLastColumnWidth();
+    void takeLastColumnWidth();
 
     QListView* m_icons;
     QTableView* m_details;

@@ -4,11 +4,14 @@
 #include <QIcon>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "core/lists/mediacolumns.h"
 #include "core/lists/rowsort.h"
 #include "gui/columnsizing/celltexts.h"
+#include "gui/columnsizing/textadvances.h"
 #include "gui/resources/imagelists.h"
 
 namespace quillon {
@@ -41,6 +44,34 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
     }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : ownColumnCount() + int(m_media.size());
+    }
+
+    // The media columns shown after the list's own columns, in the order of MediaField. Their texts and sort
+    // keys are looked up in the volumes' media details only for the cells a view asks for and for a sort by
+    // one of them: a list that shows none of them reads no detail at all.
+    const std::vector<MediaField>& mediaColumns() const { return m_media; }
+    void setMediaColumns(const std::vector<MediaField>& fields) {
+        if (fields == m_media) return;
+        const int own = ownColumnCount();
+        if (!m_media.empty()) {
+            beginRemoveColumns({}, own, own + int(m_media.size()) - 1);
+            m_media.clear();
+            endRemoveColumns();
+        }
+        if (!fields.empty()) {
+            beginInsertColumns({}, own, own + int(fields.size()) - 1);
+            m_media = fields;
+            endInsertColumns();
+        }
+    }
+    // The media field a column shows; nothing for the list's own columns.
+    std::optional<MediaField> mediaFieldAt(int column) const {
+        const int at = column - ownColumnCount();
+        if (at < 0 || std::size_t(at) >= m_media.size()) return std::nullopt;
+        return m_media[std::size_t(at)];
+    }
 
     const std::vector<Row>& rows() const { return m_rows; }
     const Row* rowAt(int row) const {
@@ -53,7 +84,10 @@ public:
         m_rows = std::move(rows);
         endResetModel();
     }
-    void clear() { setRows({}); }
+    void clear() {
+        setRows({});
+        m_folder = nullptr;
+    }
     // Rows found while a list fills, one insertion per batch.
     void appendRows(const std::vector<Row>& rows) {
         if (rows.empty()) return;
@@ -65,7 +99,19 @@ public:
 
     // Orders the rows by the shared comparison; selected and current rows follow their records.
     void sortBy(const SortState& sort) {
-        reorder([&](std::vector<Row>& rows) { sortRows(rows, sort); });
+        reorder([&](std::vector<Row>& rows) { sortInto(rows, sort); });
+    }
+    // Sorts rows in the order sortBy makes; reads nothing the views change.
+    void sortInto(std::vector<Row>& rows, const SortState& sort) const {
+        const std::optional<MediaField> field = mediaFieldAt(sort.column);
+        if (!field) {
+            sortRows(rows, sort);
+            return;
+        }
+        std::vector<const MediaDetail*> details;
+        details.reserve(rows.size());
+        for (const Row& row : rows) details.push_back(detailOf(row));
+        sortRowsByMedia(rows, details, *field, sort.direction);
     }
     // The same rows in an order made elsewhere (sorted on another thread); selected and current rows follow
     // their records.
@@ -120,8 +166,34 @@ public:
     }
 
 protected:
+    virtual int ownColumnCount() const = 0;
     virtual QString columnTitle(int column) const = 0;
     virtual int sizeColumn() const = 0;
+
+    // The folder whose files the rows of a contents list are: the media details are found through it.
+    void setFolder(const CatalogNode* folder) { m_folder = folder; }
+    const MediaDetail* detailOf(const ContentsRow& row) const { return rowMediaDetail(row, m_folder); }
+    const MediaDetail* detailOf(const SearchRow& row) const { return rowMediaDetail(row); }
+    // The text of a media column's cell, or of its header; empty for any other column.
+    QString mediaCellText(const Row& row, int column) const {
+        const std::optional<MediaField> field = mediaFieldAt(column);
+        return field ? mediaFieldText(detailOf(row), *field, activeLocaleFormat()) : QString();
+    }
+    QString mediaColumnTitle(int column) const {
+        const std::optional<MediaField> field = mediaFieldAt(column);
+        return field ? mediaFieldTitle(*field) : QString();
+    }
+    // Appends the advance sums of the media columns' texts to those of the list's own columns.
+    void mediaColumnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const {
+        for (std::size_t m = 0; m < m_media.size(); ++m) {
+            std::vector<double> column;
+            column.reserve(m_rows.size());
+            for (const Row& row : m_rows)
+                column.push_back(
+                    advances.sum(mediaFieldText(detailOf(row), m_media[m], activeLocaleFormat())));
+            sums.push_back(std::move(column));
+        }
+    }
 
 private:
     // Lets order(rows) put the rows in a new order, telling the views, whose persistent indexes follow the
@@ -155,6 +227,8 @@ private:
     }
 
     std::vector<Row> m_rows;
+    std::vector<MediaField> m_media;
+    const CatalogNode* m_folder = nullptr;
     std::array<QIcon, 6> m_images;
 };
 

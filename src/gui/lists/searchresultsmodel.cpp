@@ -21,13 +21,14 @@ QString SearchResultsModel::text(const SearchRow& row, int column) const {
         case kMediaColumn:
             return row.file ? activeCodePage().toUnicode(mediaText(*row.file)) : QString();
         default:
-            return {};
+            return mediaCellText(row, column);
     }
 }
 
 void SearchResultsModel::columnAdvances(TextAdvances& advances,
                                         std::vector<std::vector<double>>& sums) const {
     RowAdvances(advances, activeCodePage(), activeLocaleFormat()).columns(rows(), sums);
+    mediaColumnAdvances(advances, sums);
 }
 
 QString SearchResultsModel::columnTitle(int column) const {
@@ -45,7 +46,7 @@ QString SearchResultsModel::columnTitle(int column) const {
         case kMediaColumn:
             return QStringLiteral("Media Info");
         default:
-            return {};
+            return mediaColumnTitle(column);
     }
 }
 

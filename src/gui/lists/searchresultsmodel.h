@@ -10,13 +10,11 @@ public:
     explicit SearchResultsModel(QObject* parent = nullptr) : RowTableModel(parent) {}
     Q_DISABLE_COPY_MOVE(SearchResultsModel)
 
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : kSearchColumnCount;
-    }
     QString text(const SearchRow& row, int column) const override;
     void columnAdvances(TextAdvances& advances, std::vector<std::vector<double>>& sums) const override;
 
 protected:
+    int ownColumnCount() const override { return kSearchColumnCount; }
     QString columnTitle(int column) const override;
     int sizeColumn() const override { return kSizeColumn; }
 };

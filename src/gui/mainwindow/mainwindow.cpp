@@ -225,6 +225,8 @@ void TQuillonForm::connectHandlers() {
     connect(a.CopyPath, &QAction::triggered, this, &TQuillonForm::CopyPathExecute);
     for (ItemListView* list : {ListView, SearchView}) {
         connect(list, &ItemListView::rowMenuRequested, this, &TQuillonForm::RowContextPopup);
+        connect(list, &ItemListView::headerMenuRequested, this,
+                [this, list](const QPoint& globalPos) { ListViewHeaderPopup(list, globalPos); });
         connect(list, &ItemListView::enterPressed, this, [this, list] {
             // Enter opens files; folders open in the window by a double click, as before.
             const bool file =
@@ -293,6 +295,8 @@ void TQuillonForm::LoadSettings() {
     m_actions->AutoAdjust1->setChecked(m_settings.AutoAdjust);
     ToggleToolbars();
     applyViewStyle(int(m_settings.LV_ViewStyle));
+    m_contents->setMediaColumns(mediaFieldsFromText(m_settings.LV_MediaColumns));
+    m_results->setMediaColumns(mediaFieldsFromText(m_settings.SLV_MediaColumns));
     restorePlace();
 }
 
@@ -321,6 +325,8 @@ void TQuillonForm::SaveSettings() {
     m_settings.StdBar = !m_bars->StandartButs->isHidden();
     m_settings.PathBar = !m_bars->PathBar->isHidden();
     m_settings.AutoAdjust = m_actions->AutoAdjust1->isChecked();
+    m_settings.LV_MediaColumns = mediaFieldsText(m_contents->mediaColumns());
+    m_settings.SLV_MediaColumns = mediaFieldsText(m_results->mediaColumns());
     // The place of the window when not maximized; the frame's corner, which is what move() places.
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const QPoint frameOffset = geometry().topLeft() - pos();
@@ -445,7 +451,7 @@ void TQuillonForm::FillContents() {
     // Only the details style has columns to size; they are sized while the rows are sorted.
     const bool sizedFirst =
         adjust && visibleList() == ListView && ListView->viewStyle() == ViewStyle::Details;
-    m_contents->setRows(contentsRows(m_catalog, *node), m_sort,
+    m_contents->setRows(node, contentsRows(m_catalog, *node), m_sort,
                         sizedFirst ? std::function<void()>([this] { AdjustColsExecute(); }) : nullptr);
     showItemCount();
     const QString path = fromBytes(GetNodePath(*node));
@@ -560,9 +566,7 @@ void TQuillonForm::refillShownContents() {
         m_contents->clear();
         return;
     }
-    std::vector<ContentsRow> rows = contentsRows(m_catalog, *shown);
-    sortRows(rows, m_sort);
-    m_contents->setRows(std::move(rows));
+    m_contents->setRows(shown, contentsRows(m_catalog, *shown), m_sort);
     showItemCount();
 }
 

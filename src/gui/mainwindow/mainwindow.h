@@ -76,6 +76,9 @@ public:
     void setSearchProgressInterval(std::chrono::milliseconds interval);
     QuillonActions* actions() const { return m_actions; }
     const SortState& sortState() const { return m_sort; }
+    // Shows the media columns after the list's own (ListView or SearchView), re-sorted and resized as a fill
+    // would; kept in the settings.
+    void setMediaColumns(ItemListView* list, const std::vector<MediaField>& fields);
     QString statusText(int panel) const;
 
     // What the loading window showed during the last reload.
@@ -147,6 +150,8 @@ public:
     void OpenFolderExecute();
     void CopyPathExecute();
     void RowContextPopup(const QPoint& globalPos);
+    // A right click on a list's column headers: the menu of the media columns it may show.
+    void ListViewHeaderPopup(ItemListView* list, const QPoint& globalPos);
     // Scans the selected node's volume again and shows what changed.
     void UpdateVolumeExecute();
     // Reads the selected node's volume again and shows how it differs from its catalog.
