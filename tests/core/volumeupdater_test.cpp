@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "core/catalog/catalogchanges.h"
@@ -15,7 +16,9 @@
 #include "core/catalog/volumefiles.h"
 #include "core/cataloging/id3tag.h"
 #include "core/cataloging/volumecataloger.h"
+#include "core/volumedata/mediadetails.h"
 #include "core/volumedata/volumedatafiles.h"
+#include "media/mediasamples.h"
 #include "support/fakemounttable.h"
 #include "support/loopdisk.h"
 
@@ -211,6 +214,88 @@ TEST_F(UpdateFixture, ATagChangedInPlaceWithItsSizeAndTimeKeepsItsOldMediaInfo) 
     const UpdateResult result = update(catalog, observer);
     EXPECT_EQ(result.outcome, UpdateOutcome::Unchanged);
     EXPECT_TRUE(m_reads.empty());
+}
+
+// The media details of files unchanged in size and time are kept, not read: an album edited in place, with
+// the size and time restored, keeps its old album (the documented limit); a file rewritten is read again.
+TEST_F(UpdateFixture, MediaDetailsOfUnchangedFilesAreKeptNotRead) {
+    test::MediaSample flac;
+    test::MediaSample jpeg;
+    for (const test::MediaSample& sample : test::mediaSamples()) {
+        if (sample.name.ends_with(".flac")) flac = sample;
+        if (sample.name.ends_with(".jpg") || sample.name.ends_with(".JPG")) jpeg = sample;
+    }
+    ASSERT_FALSE(flac.name.empty());
+    ASSERT_FALSE(jpeg.name.empty());
+    const auto writeSample = [&](test::MediaSample sample, const std::string& relative,
+                                 const std::string& album, std::int64_t seconds) {
+        sample.album = album;
+        ASSERT_TRUE(test::writeMediaSample(sample, m_src + "/" + relative));
+        setTime(relative, seconds);
+    };
+    writeSample(flac, "A/edited.flac", "Blue", 1'500'000'000);
+    writeSample(flac, "A/rewritten.flac", "Blue", 1'500'000'000);
+    writeSample(jpeg, "photo.jpg", "", 1'500'000'000);
+    {
+        Catalog catalog;
+        Observer observer;
+        VolumeCataloger cataloger(catalog, observer);
+        CatalogRequest request{m_src, "Disk", "label", m_catalogs};
+        request.mounts = &m_mounts;
+        ASSERT_EQ(cataloger.run(request).outcome, CatalogOutcome::Cataloged);
+    }
+    // "Blue" becomes "Gold" in the file's own bytes.
+    std::string bytes = bytesOf(m_src + "/A/edited.flac");
+    const std::size_t at = bytes.find("Blue");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "Gold");
+    write("A/edited.flac", bytes, 1'500'000'000);
+    writeSample(flac, "A/rewritten.flac", "Gold", 1'600'000'000);
+
+    Catalog catalog;
+    load(m_catalogs, catalog);
+    Observer observer;
+    std::mutex mutex;
+    std::map<std::string, int> reads;
+    VolumeUpdater updater(catalog, observer, countingReader());
+    updater.setMediaDetailReader([&](int folderFd, std::string_view name) {
+        {
+            const std::lock_guard lock(mutex);
+            ++reads[std::string(name)];
+        }
+        return defaultMediaDetailReader()(folderFd, name);
+    });
+    UpdateRequest request;
+    request.volume = catalog.root().child(0);
+    request.catalogFolder = m_catalogs;
+    request.mounts = &m_mounts;
+    const UpdateResult result = updater.run(request);
+    ASSERT_EQ(result.outcome, UpdateOutcome::Updated) << result.message;
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"rewritten.flac", 1}}));
+    EXPECT_EQ(result.detailsRead, 1);
+    EXPECT_EQ(result.detailsKept, 5);  // three MP3 files, the edited FLAC file and the photo
+
+    Catalog reloaded;
+    load(m_catalogs, reloaded);
+    const CatalogNode& volume = *reloaded.root().child(0);
+    const CatalogNode& a = **std::find_if(volume.children().begin(), volume.children().end(),
+                                          [](const auto& child) { return child->text() == "A"; });
+    const auto albumOf = [](const CatalogNode& folder, std::string_view name) {
+        for (const TFileData& file : folder.data().Files) {
+            if (file.Name() != name) continue;
+            const MediaDetail* detail = mediaDetailOf(folder, file);
+            return detail ? detail->album : std::string("(none)");
+        }
+        return std::string("(no file)");
+    };
+    EXPECT_EQ(albumOf(a, "edited.flac"), "Blue");
+    EXPECT_EQ(albumOf(a, "rewritten.flac"), "Gold");
+    const auto photo = std::find_if(volume.data().Files.begin(), volume.data().Files.end(),
+                                    [](const TFileData& file) { return file.Name() == "photo.jpg"; });
+    ASSERT_NE(photo, volume.data().Files.end());
+    const MediaDetail* photoDetail = mediaDetailOf(volume, *photo);
+    ASSERT_NE(photoDetail, nullptr);
+    EXPECT_EQ(photoDetail->width, jpeg.width);
 }
 
 TEST_F(UpdateFixture, CancelOfflineAndAChangedCatalogFileKeepTheOldCatalog) {

@@ -12,7 +12,9 @@
 #include "core/cataloging/contenthasher.h"
 #include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
+#include "core/media/mediareader.h"
 #include "core/online/onlinevolumes.h"
+#include "core/volumedata/mediadetails.h"
 #include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
@@ -42,6 +44,28 @@ void collectMedia(const CatalogNode& node, std::string& path, const std::vector<
     for (const auto& child : node.children()) {
         path.append(child->text()).append("/");
         collectMedia(*child, path, details, out);
+        path.resize(length);
+    }
+}
+
+// The media details of every media file of the old tree whose size and time are known, by its path below the
+// root as readVolumeMedia gives it ("A/b.flac"); null for a file that had none.
+void collectDetails(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
+                    std::unordered_map<std::string, std::pair<FileDetail, const MediaDetail*>>& out) {
+    const std::size_t length = path.size();
+    const auto& files = node.data().Files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t ordinal = node.firstFileOrdinal() + i;
+        if (mediaFamilyOf(files[i].Name()) == MediaFamily::None || ordinal >= details.size() ||
+            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
+            continue;
+        path.append(files[i].Name());
+        out.emplace(path, std::pair(details[ordinal], mediaDetailOf(node, files[i])));
+        path.resize(length);
+    }
+    for (const auto& child : node.children()) {
+        path.append(child->text()).append("/");
+        collectDetails(*child, path, details, out);
         path.resize(length);
     }
 }
@@ -214,10 +238,35 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         return result;
     }
 
-    // The media details of the new tree, as cataloging reads them: a volume updated keeps them.
+    // The media details of the new tree, as cataloging reads them, but for the files unchanged in size and
+    // time, which keep theirs. The old details are read from the old tree, which stays until the end.
     std::vector<MediaEntry> media;
     numberFileRecords(*fresh);
-    if (!readVolumeMedia(root, *fresh, defaultMediaDetailReader(), m_cancel, media)) {
+    std::unordered_map<std::string, std::pair<FileDetail, const MediaDetail*>> keptDetails;
+    if (oldDetails && !oldData.media.empty()) {
+        std::string walk;
+        collectDetails(*old, walk, *oldDetails, keptDetails);
+    }
+    std::atomic<int> detailsRead{0};
+    const MediaDetailReader readDetail =
+        m_readDetail ? MediaDetailReader([&](int folderFd, std::string_view fileName) {
+            detailsRead.fetch_add(1, std::memory_order_relaxed);
+            return m_readDetail(folderFd, fileName);
+        })
+                     : MediaDetailReader();
+    const KnownMediaDetail known = [&](std::uint64_t ordinal, std::string_view relative,
+                                       std::optional<MediaDetail>& kept) {
+        const auto found = keptDetails.find(std::string(relative));
+        if (found == keptDetails.end() || ordinal >= details.size() ||
+            !(found->second.first == details[ordinal]))
+            return false;
+        if (found->second.second) kept = *found->second.second;
+        ++result.detailsKept;
+        return true;
+    };
+    const bool mediaRead = readVolumeMedia(root, *fresh, readDetail, m_cancel, media, known);
+    result.detailsRead = detailsRead.load();
+    if (!mediaRead) {
         dropFresh();
         result.outcome = UpdateOutcome::Cancelled;
         return result;

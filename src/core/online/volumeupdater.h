@@ -6,6 +6,7 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfolderlock.h"
+#include "core/cataloging/mediascan.h"
 #include "core/cataloging/mounttable.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumescanner.h"
@@ -46,6 +47,8 @@ struct UpdateResult {
     int mediaRead = 0;              // MP3 files whose tags were read
     int mediaKept = 0;              // MP3 files whose media info was kept, unchanged in size and time
     int checksumsKept = 0;          // files whose checksum was kept, unchanged in size and time
+    int detailsRead = 0;            // media files whose details were read (tags, EXIF data, streams)
+    int detailsKept = 0;            // media files whose details were kept, unchanged in size and time
     // Verifying: the files unchanged in size and time whose content no longer has its checksum (inner paths,
     // names joined by "\"), in path order, and whether the volume had checksums to compare at all.
     std::vector<std::string> damaged;
@@ -59,8 +62,10 @@ struct UpdateResult {
 // place. The name, header label and source, description and disk identity stay; the cataloging time is that
 // of the update.
 //
-// Content checksums are kept the same way: a file unchanged in size and time keeps its checksum, the others
-// are read. A tag edited without changing the file's size or time is not seen: its old media info stays.
+// Content checksums and the media details of the volume data file are kept the same way: a file unchanged in
+// size and time keeps its checksum and its details, the others are read. A tag edited without changing the
+// file's size or time is not seen: its old media info and details stay. A volume whose data file holds no
+// media details at all may have been cataloged without reading them: all of its media files are read.
 class VolumeUpdater final {
 public:
     VolumeUpdater(Catalog& catalog, ScanObserver& observer, MediaReader readMedia = defaultMediaReader());
@@ -68,6 +73,8 @@ public:
     VolumeUpdater& operator=(const VolumeUpdater&) = delete;
 
     UpdateResult run(const UpdateRequest& request);
+    // Reads the media details of the files that are not kept; null reads none (tests give their own).
+    void setMediaDetailReader(MediaDetailReader read) { m_readDetail = std::move(read); }
 
     // Stops the scan at its next entry; the old catalog stays. Safe from another thread or from progress().
     void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
@@ -79,6 +86,7 @@ private:
     Catalog& m_catalog;
     ScanObserver& m_observer;
     MediaReader m_readMedia;
+    MediaDetailReader m_readDetail = defaultMediaDetailReader();
     std::atomic<bool> m_cancel{false};
     bool m_running = false;
 };
