@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/media/mediareader.h"
 
@@ -18,7 +19,8 @@ struct FolderFiles {
     std::vector<std::uint32_t> files;
 };
 
-// A run of one folder's files read with the folder opened once.
+// A run of one folder's files read with the folder opened once: a long folder is shared out in several, so
+// both threads have work to the end.
 struct Run {
     std::size_t folder;
     std::size_t from;
@@ -26,6 +28,8 @@ struct Run {
 };
 
 constexpr std::size_t kRunFiles = 16;
+// Fewer files are read on the calling thread alone: a thread costs more than it would save.
+constexpr std::size_t kTwoThreadsFrom = 32;
 
 }  // namespace
 
@@ -41,6 +45,7 @@ bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const M
     // The files to read, folder by folder in the order of their ordinals; the known ones are taken at once.
     std::vector<FolderFiles> folders;
     std::vector<Run> runs;
+    std::size_t pending = 0;
     struct Pending {
         const CatalogNode* node;
         std::string path;
@@ -72,6 +77,7 @@ bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const M
         if (!folder.files.empty()) {
             for (std::size_t from = 0; from < folder.files.size(); from += kRunFiles)
                 runs.push_back({folders.size(), from, std::min(folder.files.size(), from + kRunFiles)});
+            pending += folder.files.size();
             folders.push_back(std::move(folder));
         }
         const auto& children = at.node->children();
@@ -79,7 +85,7 @@ bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const M
             stack.push_back({it->get(), at.path + '/' + (*it)->text()});
     }
 
-    // Each run's entries in a place of its own.
+    // Each run's entries in a place of its own, so the threads share nothing but the next run's number.
     std::vector<std::vector<MediaEntry>> found(runs.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stopped{false};
@@ -111,7 +117,17 @@ bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const M
             ::close(fd);
         }
     };
+    const bool twoThreads = pending >= kTwoThreadsFrom && std::thread::hardware_concurrency() > 1;
+    std::thread helper;
+    if (twoThreads) {
+        try {
+            helper = std::thread(work);
+        } catch (...) {
+            // No thread to be had: the calling thread reads them all.
+        }
+    }
     work();
+    if (helper.joinable()) helper.join();
     if (stopped.load(std::memory_order_relaxed)) return false;
 
     for (std::vector<MediaEntry>& run : found) std::move(run.begin(), run.end(), std::back_inserter(entries));

@@ -26,9 +26,9 @@ using KnownMediaDetail = std::function<bool(std::uint64_t ordinal, std::string_v
 
 // Reads the media details of the files of a volume just scanned from the folder root (no trailing "/"),
 // whose nodes' first file ordinals are set: the files whose names call for a reader and whose detail is not
-// known, in runs of a folder's files, each run with the folder opened once. Files that give nothing are left
-// out; the entries come by increasing ordinal. Returns false when cancel was set on the way (it is read once
-// per file).
+// known, in runs of a folder's files, each run with the folder opened once, on two threads where the machine
+// has two cores (read is called from both at once). Files that give nothing are left out; the entries come
+// by increasing ordinal. Returns false when cancel was set on the way (it is read once per file).
 bool readVolumeMedia(const std::string& root, const CatalogNode& volume, const MediaDetailReader& read,
                      const std::atomic<bool>& cancel, std::vector<MediaEntry>& entries,
                      const KnownMediaDetail& known = {});

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <exception>
 #include <exiv2/exiv2.hpp>
+
+#include "core/media/mpegaudio.h"
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -165,11 +167,32 @@ private:
     std::string m_name;
 };
 
+// An MP3 file's stream from its first frame after the ID3v2 tag, read through the stream. TagLib's own
+// reading of it looks for the last frame of a stream without a Xing header, byte by byte from the end, which
+// costs more than all the rest of the file's reading.
+std::optional<MpegAudio> mpegAudio(TagLib::IOStream& stream) {
+    constexpr unsigned long kBlockBytes = 16UL * 1024;
+    const long length = stream.length();
+    stream.seek(0);
+    const TagLib::ByteVector head = stream.readBlock(10);
+    const std::int64_t start = id3v2TagSize(std::string_view(head.data(), head.size()));
+    if (start >= length) return std::nullopt;
+    std::int64_t end = length;
+    if (length - 128 >= start) {
+        stream.seek(-128, TagLib::IOStream::End);
+        if (stream.readBlock(3) == TagLib::ByteVector("TAG", 3)) end -= 128;
+    }
+    stream.seek(long(start));
+    const TagLib::ByteVector block = stream.readBlock(kBlockBytes);
+    return readMpegAudio(std::string_view(block.data(), block.size()), start, end);
+}
+
 std::optional<MediaDetail> readAudio(TagLib::IOStream& stream) {
     MediaDetail detail;
     detail.kind = MediaDetail::Kind::Audio;
     try {
-        const TagLib::FileRef file(&stream, true, TagLib::AudioProperties::Average);
+        const bool mp3 = lowerExtension(stream.name()) == "mp3";
+        const TagLib::FileRef file(&stream, !mp3, TagLib::AudioProperties::Average);
         if (file.isNull()) return std::nullopt;
         if (const TagLib::Tag* tag = file.tag()) {
             detail.artist = utf8(tag->artist());
@@ -184,6 +207,12 @@ std::optional<MediaDetail> readAudio(TagLib::IOStream& stream) {
             detail.bitrate = std::uint32_t(std::max(0, audio->bitrate()));
             detail.sampleRate = std::uint32_t(std::max(0, audio->sampleRate()));
             detail.channels = std::uint32_t(std::max(0, audio->channels()));
+        }
+        if (const std::optional<MpegAudio> audio = mp3 ? mpegAudio(stream) : std::nullopt) {
+            detail.durationMs = audio->durationMs;
+            detail.bitrate = audio->bitrate;
+            detail.sampleRate = audio->sampleRate;
+            detail.channels = audio->channels;
         }
     } catch (...) {
         // A damaged file: what was read before the library gave up stays.
