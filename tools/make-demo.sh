@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds a demo folder to run the desktop program from (tools/screenshot.sh does):
 #
 #   demo/Media/       a real folder tree with tagged MP3 files and a few documents, ready to be cataloged
