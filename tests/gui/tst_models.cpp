@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/text/codepage.h"
+#include "core/volumedata/mediadetails.h"
+#include "core/volumedata/volumedatafiles.h"
 #include "gui/columnsizing/celltexts.h"
 #include "gui/columnsizing/textadvances.h"
 #include "gui/lists/catalogtreemodel.h"
@@ -304,6 +306,48 @@ private slots:
         SortState byName;
         model.sortBy(byName);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("B"));  // folders before files
+    }
+
+    // Media columns come and go after the list's own columns, show the volume's media details, sort by their
+    // values and are summed for the column sizing as they are shown.
+    void mediaColumnsShowDetailsAndSortByValue() {
+        Catalog catalog;
+        CatalogNode* volume =
+            catalog.addVolume("V", NewFolderData(sampleDate()), std::make_unique<TextStore>());
+        for (const char* name : {"long.flac", "none.txt", "short.ogg", "photo.jpg"})
+            test::CatalogFixture::addFile(*volume, name, 1000, sampleDate());
+        numberFileRecords(*volume);
+        std::vector<MediaEntry> entries(3);
+        entries[0] = {0, {}};
+        entries[0].detail.kind = MediaDetail::Kind::Audio;
+        entries[0].detail.durationMs = 600'000;
+        entries[1] = {2, entries[0].detail};
+        entries[1].detail.durationMs = 90'000;
+        entries[2] = {3, {}};
+        entries[2].detail.kind = MediaDetail::Kind::Photo;
+        entries[2].detail.make = "Nikon";
+        entries[2].detail.model = "D70";
+        attachMediaDetails(*volume, entries);
+
+        SearchResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::vector<SearchRow> rows;
+        for (const TFileData& file : volume->data().Files) rows.push_back(fileHit(*volume, file));
+        model.setRows(std::move(rows));
+        model.setMediaColumns({MediaField::Duration, MediaField::Camera});
+        QCOMPARE(model.columnCount(), 8);
+        QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Duration"));
+        QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Camera"));
+        model.sortBy(SortState{6, -1});
+        QCOMPARE(test::modelText(model, {0, 6, 7}),
+                 (QStringList{QStringLiteral("long.flac\t10:00\t"), QStringLiteral("short.ogg\t1:30\t"),
+                              QStringLiteral("none.txt\t\t"), QStringLiteral("photo.jpg\t\tNikon D70")}));
+        compareColumnAdvances(model, model);
+        model.setMediaColumns({MediaField::Camera});
+        QCOMPARE(model.columnCount(), 7);
+        QCOMPARE(model.index(3, 6).data().toString(), QStringLiteral("Nikon D70"));
+        model.setMediaColumns({});
+        QCOMPARE(model.columnCount(), 6);
     }
 
     // The details list moves by rows as a file list does: Home and End to the first and last row, Left and

@@ -4,7 +4,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <tuple>
 
+#include "core/volumedata/mediadetails.h"
+#include "core/volumedata/volumedatafiles.h"
+#include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/search/quicksearchcontroller.h"
@@ -98,6 +102,37 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("[*"));
         QVERIFY(waitForResults(form));
         QCOMPARE(form.statusText(1), QStringLiteral("'[*' is an invalid mask at (3)"));
+    }
+
+    // Sorted by a media column, the hits come in the order of its values, as a header click would put them.
+    void hitsSortByAMediaColumn() {
+        CatalogFixture fixture;
+        writeDiscs(fixture);
+        TestWindow window(fixture);
+        TQuillonForm& form = window.form;
+        CatalogNode* disc1 = form.catalog().root().child(0);
+        numberFileRecords(*disc1);
+        const CatalogNode& gardens = *disc1->child(0);
+        std::vector<MediaEntry> entries;
+        for (const auto& [node, index, width] :
+             {std::tuple{static_cast<const CatalogNode*>(disc1), 0, 100u}, std::tuple{&gardens, 0, 400u}}) {
+            MediaEntry entry{node->firstFileOrdinal() + std::uint64_t(index), {}};
+            entry.detail.kind = MediaDetail::Kind::Photo;
+            entry.detail.width = width;
+            entry.detail.height = 100;
+            entries.push_back(entry);
+        }
+        attachMediaDetails(*disc1, entries);
+        auto* search = child<ItemListView>(form, "SearchView");
+        form.setMediaColumns(search, {MediaField::Dimensions});
+        form.ListViewColumnClick(search, kSearchColumnCount);
+        form.ListViewColumnClick(search, kSearchColumnCount);
+        auto* box = child<QLineEdit>(form, "QuickBox");
+        QTest::keyClicks(box, QStringLiteral("gar"));
+        QVERIFY(waitForResults(form));
+        QCOMPARE(names(form).mid(0, 3),
+                 (QStringList{QStringLiteral("Gardens"), QStringLiteral("rose garden.png"),
+                              QStringLiteral("Garden.jpg")}));
     }
 
     void aNewerKeyDropsTheOlderRunAtOnce() {

@@ -122,6 +122,8 @@ void QuickSearchController::deliver(const std::shared_ptr<Run>& run, std::vector
             m_results.appendRows(rows);
             emit batchListed(run->text, int(rows.size()));
             if (last) {
+                // The engine orders by the list's own columns; the order of a media column is the model's.
+                if (m_results.mediaFieldAt(m_sort.column)) m_results.sortBy(m_sort);
                 m_running = false;
                 emit finished(run->text, m_results.rowCount(), error);
             }
