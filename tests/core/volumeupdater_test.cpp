@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "core/catalog/catalogchanges.h"
@@ -56,10 +57,14 @@ protected:
     std::string m_catalogs = m_root + "/Catalogs/";
     FakeMountTable m_mounts;             // no disk: every volume is found by its source path
     std::map<std::string, int> m_reads;  // tags read, by file name
+    std::mutex m_readsMutex;             // the scan reads from several threads
 
     MediaReader countingReader() {
         return [this](const MediaFile& file) {
-            ++m_reads[std::string(file.name)];
+            {
+                const std::lock_guard lock(m_readsMutex);
+                ++m_reads[std::string(file.name)];
+            }
             return defaultMediaReader()(file);
         };
     }
