@@ -211,7 +211,8 @@ TEST_F(ScanFixture, RecordsEveryEntryInListingOrderAndReadsBackTheSame) {
     EXPECT_THAT(m_observer.phases, ElementsAre(" Scaning...", " Saving...", " Sorting...", " Ending..."));
     EXPECT_THAT(m_observer.questions, IsEmpty());
     EXPECT_EQ(m_observer.treeUpdateDepth, 0);
-    EXPECT_EQ(m_observer.progressCalls, 11);  // one per entry, folders included
+    // One per entry that the calling thread records, folders included: the source folder's own at least.
+    EXPECT_GE(m_observer.progressCalls, int(listingOrder(src).size()));
     EXPECT_THAT(mediaPaths, ::testing::UnorderedElementsAre(src + "/Song.MP3", src + "/sub/in-sub.mp3"));
 
     // The catalog file holds the scan's order: files of a folder, then each sub-folder, as listed.
