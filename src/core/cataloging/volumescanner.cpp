@@ -214,7 +214,7 @@ public:
         if (last) wake.notify_all();
     }
 
-    void stop(std::exception_ptr error = nullptr) {
+    void stop(const std::exception_ptr& error = nullptr) {
         {
             const std::lock_guard lock(mutex);
             if (error && !failure) failure = error;
