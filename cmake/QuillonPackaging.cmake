@@ -24,10 +24,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-# The libraries come from the binaries (dpkg-shlibdeps); Qt's platform plugins are loaded at run time, so no
-# binary names them, and without them no window opens.
+# The libraries come from the binaries (dpkg-shlibdeps); Qt's platform plugins and FFmpeg's libavformat are
+# loaded at run time, so no binary names them: without the plugins no window opens, without libavformat
+# videos have no details.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+string(REGEX MATCH "^[0-9]+" QUILLON_AVFORMAT_MAJOR "${QUILLON_AVFORMAT_VERSION}")
+if(QUILLON_AVFORMAT_MAJOR)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libavformat${QUILLON_AVFORMAT_MAJOR}")
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

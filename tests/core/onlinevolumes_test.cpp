@@ -124,6 +124,20 @@ TEST(OnlineVolumes, FileSystemPathsOfCatalogPaths) {
     }
     EXPECT_EQ(fileSystemPath("/", *a), "/A");
     EXPECT_EQ(notOnlineText("Disk1"), "Volume is not online: Disk1");
+
+    // At the deepest level, a folder kept beside its ancestor is named by the path from it; a folder whose
+    // own name holds a backslash is not.
+    CatalogNode* deep = a;
+    std::string expected = "/A";
+    while (deep->level() < kDeepestLevel - 1) {
+        deep = deep->addFolder("d", NewFolderData(0));
+        expected += "/d";
+    }
+    deep->addFolder("e", NewFolderData(0));
+    const CatalogNode* folded = deep->addFolder("e\\f\\g", NewFolderData(0));
+    const CatalogNode* own = deep->addFolder("x\\y", NewFolderData(0));
+    EXPECT_EQ(fileSystemPath("/", *folded), expected + "/e/f/g");
+    EXPECT_EQ(fileSystemPath("/", *own), expected + "/x\\y");
 }
 
 TEST(MountTableWatcher, StaysSilentWithoutAMountTable) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <utility>
 
 #include "core/catalog/catalogfile.h"
@@ -196,8 +197,10 @@ TEST_F(ScanFixture, RecordsEveryEntryInListingOrderAndReadsBackTheSame) {
     setTime(src + "/sub", t2);
 
     std::vector<std::string> mediaPaths;
-    const MediaReader reader = [&mediaPaths](const MediaFile& file) {
+    std::mutex mediaMutex;  // the scan reads from several threads
+    const MediaReader reader = [&](const MediaFile& file) {
         const std::string& p = file.path;
+        const std::lock_guard lock(mediaMutex);
         mediaPaths.push_back(p);
         return MediaText{"Artist of " + p.substr(p.rfind('/') + 1), " - Title"};
     };
@@ -208,7 +211,8 @@ TEST_F(ScanFixture, RecordsEveryEntryInListingOrderAndReadsBackTheSame) {
     EXPECT_THAT(m_observer.phases, ElementsAre(" Scaning...", " Saving...", " Sorting...", " Ending..."));
     EXPECT_THAT(m_observer.questions, IsEmpty());
     EXPECT_EQ(m_observer.treeUpdateDepth, 0);
-    EXPECT_EQ(m_observer.progressCalls, 11);  // one per entry, folders included
+    // One per entry that the calling thread records, folders included: the source folder's own at least.
+    EXPECT_GE(m_observer.progressCalls, int(listingOrder(src).size()));
     EXPECT_THAT(mediaPaths, ::testing::UnorderedElementsAre(src + "/Song.MP3", src + "/sub/in-sub.mp3"));
 
     // The catalog file holds the scan's order: files of a folder, then each sub-folder, as listed.
@@ -790,12 +794,14 @@ TEST_F(ScanFixture, ADeepTreeNeedsFewDescriptorsAndAFolderThatCannotBeReadIsCoun
         EXPECT_EQ(scanner.unreadableFolderCount(), 0);
     }
     {
-        // Too few to open the third level: a failure, not an empty folder.
+        // Too few to open the third level: a failure, not an empty folder. One thread, whose descriptors
+        // are counted exactly.
         DescriptorLimit limit(2);
         ASSERT_TRUE(limit.set());
         Catalog catalog;
         CatalogNode* volume = catalog.addVolume("Deep", NewFolderData(0), std::make_unique<TextStore>());
         VolumeScanner scanner(defaultMediaReader(), m_observer, cancel);
+        scanner.setThreads(1);
         EXPECT_TRUE(scanner.ScanFolder(src, *volume));
         EXPECT_EQ(scanner.unreadableFolderCount(), 1);
         EXPECT_EQ(scanner.folderCount(), 2);
@@ -803,6 +809,78 @@ TEST_F(ScanFixture, ADeepTreeNeedsFewDescriptorsAndAFolderThatCannotBeReadIsCoun
     }
     EXPECT_EQ(unreadableFoldersText(2),
               "2 folders could not be read: what they hold is missing from the catalog.");
+}
+
+// Everything a scan records, details included, as text.
+std::string scanText(CatalogNode& volume, VolumeScanner& scanner) {
+    std::vector<FileDetail> details = scanner.takeFileDetails(volume);
+    std::string text = std::to_string(scanner.folderCount()) + " folders " +
+                       std::to_string(scanner.fileCount()) + " files " +
+                       std::to_string(scanner.foldedFolderCount()) + " folded " +
+                       std::to_string(details.size()) + " details\n";
+    const auto walk = [&](const auto& self, const CatalogNode& node) -> void {
+        text +=
+            std::to_string(node.level()) + ' ' + node.text() + ' ' + std::to_string(node.data().Date) + '\n';
+        std::size_t ordinal = node.firstFileOrdinal();
+        for (const TFileData& f : node.data().Files) {
+            text +=
+                "  " + std::string(f.Name()) + ' ' + std::to_string(f.SizeKB) + ' ' + std::to_string(f.Date);
+            if (f.MediaInfo) text += ' ' + std::string(f.MediaInfo->Artist) + std::string(f.MediaInfo->Title);
+            if (ordinal < details.size()) text += ' ' + std::to_string(details[ordinal].size);
+            text += '\n';
+            ++ordinal;
+        }
+        for (const auto& child : node.children()) self(self, *child);
+    };
+    walk(walk, volume);
+    return text;
+}
+
+TEST_F(ScanFixture, SeveralThreadsRecordWhatOneThreadRecords) {
+    const std::string wide = path("wide");
+    makeFolder(wide);
+    for (int a = 0; a < 12; ++a) {
+        const std::string top = wide + "/top" + std::to_string(a);
+        makeFolder(top);
+        for (int b = 0; b < 6; ++b) {
+            const std::string mid = top + "/mid" + std::to_string(b);
+            makeFolder(mid);
+            makeChain(mid, numberedNames("c", 12), true);
+            for (int f = 0; f < 5; ++f)
+                writeFile(mid + "/f" + std::to_string(f) + ".bin", std::size_t(f * 700), 1000000000 + f);
+            std::ofstream(mid + "/song.mp3", std::ios::binary) << id3Tag("Band " + std::to_string(a), "Song");
+        }
+    }
+    const std::string deep = path("deep");
+    makeFolder(deep);
+    makeChain(deep, numberedNames("d", 270), true);
+
+    const std::atomic<bool> cancel{false};
+    for (const std::string& tree : {wide, deep}) {
+        std::vector<std::string> texts;
+        for (const unsigned threads : {1u, 2u, 4u}) {
+            Catalog catalog;
+            CatalogNode* volume = catalog.addVolume("V", NewFolderData(0), std::make_unique<TextStore>());
+            VolumeScanner scanner(defaultMediaReader(), m_observer, cancel);
+            scanner.setThreads(threads);
+            ASSERT_TRUE(scanner.ScanFolder(tree, *volume));
+            texts.push_back(scanText(*volume, scanner));
+        }
+        EXPECT_GT(texts[0].size(), 1000u);
+        EXPECT_EQ(texts[1], texts[0]) << tree;
+        EXPECT_EQ(texts[2], texts[0]) << tree;
+    }
+    // A scan cancelled while several threads walk ends without waiting for the rest.
+    std::atomic<bool> stop{false};
+    m_observer.onProgress = [&](const ScanProgress& where) {
+        if (where.folders > 20) stop = true;
+    };
+    Catalog catalog;
+    CatalogNode* volume = catalog.addVolume("V", NewFolderData(0), std::make_unique<TextStore>());
+    VolumeScanner scanner(defaultMediaReader(), m_observer, stop);
+    scanner.setThreads(4);
+    EXPECT_FALSE(scanner.ScanFolder(wide, *volume));
+    EXPECT_LT(scanner.folderCount(), 12 * 6 * 13);
 }
 
 TEST_F(ScanFixture, MediaDeeperThanTheLongestPathAreReadByTheirFolder) {

@@ -59,10 +59,14 @@ protected:
     std::string m_catalogs = m_root + "/Catalogs/";
     FakeMountTable m_mounts;             // no disk: every volume is found by its source path
     std::map<std::string, int> m_reads;  // tags read, by file name
+    std::mutex m_readsMutex;             // the scan reads from several threads
 
     MediaReader countingReader() {
         return [this](const MediaFile& file) {
-            ++m_reads[std::string(file.name)];
+            {
+                const std::lock_guard lock(m_readsMutex);
+                ++m_reads[std::string(file.name)];
+            }
             return defaultMediaReader()(file);
         };
     }

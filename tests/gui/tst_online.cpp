@@ -99,14 +99,14 @@ private slots:
         a.OpenFolder->trigger();
         a.CopyPath->trigger();
         const QString top = QString::fromStdString(src + "/top.txt");
-        QCOMPARE(window.recorder.opened,
-                 (QList<QUrl>{QUrl::fromLocalFile(top), QUrl::fromLocalFile(QString::fromStdString(src))}));
+        QCOMPARE(window.recorder.opened, QList<QUrl>{QUrl::fromLocalFile(top)});
+        QCOMPARE(window.recorder.shownInFolder, QStringList{top});
         QCOMPARE(QGuiApplication::clipboard()->text(), top);
         // Enter on a file row opens it.
         QTableView* details = child<ItemListView>(form, "ListView")->detailsView();
         details->setFocus();
         QTest::keyClick(details, Qt::Key_Return);
-        QCOMPARE(window.recorder.opened.size(), 3);
+        QCOMPARE(window.recorder.opened.size(), 2);
         QCOMPARE(window.recorder.opened.last(), QUrl::fromLocalFile(top));
         // A folder row gives the folder.
         selectRowNamed(form, QStringLiteral("Docs"));
@@ -120,7 +120,7 @@ private slots:
         a.OpenItem->trigger();
         QCOMPARE(window.recorder.boxes.texts(),
                  QStringList(2, QStringLiteral("Insert the disk of volume Gone (label Gone).")));
-        QCOMPARE(window.recorder.opened.size(), 3);
+        QCOMPARE(window.recorder.opened.size(), 2);
 
         // Update Volume, Ctrl+U: the changes to read and to save, the new tree on show.
         QCOMPARE(a.UpdateVolume->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));

@@ -11,6 +11,7 @@ FormServices WindowRecorder::services() {
         opened << url;
         return true;
     };
+    services.showInFolder = [this](const QString& path) { shownInFolder << path; };
     services.chooseFolder = [this](QWidget*, const QString& title) {
         chooserTitles << title;
         return chosenFolder;

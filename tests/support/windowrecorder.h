@@ -32,6 +32,8 @@ public:
     int quits = 0;
     // Every link opened; each opens.
     QList<QUrl> opened;
+    // Every file shown selected in its folder.
+    QStringList shownInFolder;
     // The folder chooser's answer (empty: cancelled) and the titles it was asked with.
     QString chosenFolder;
     QStringList chooserTitles;

@@ -2,6 +2,7 @@
 
 #include <QCollatorSortKey>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -11,9 +12,10 @@ namespace quillon {
 
 namespace {
 
+// Folders are added by several threads while a tree is scanned.
 std::uint64_t nextNodeId() {
-    static std::uint64_t next = 0;
-    return ++next;
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 constexpr std::size_t kTextBlockSize = std::size_t{64} * 1024;
@@ -54,6 +56,10 @@ void TextStore::adopt(std::unique_ptr<char[]> buffer) {
 
 const TMediaInfo* TextStore::addMedia(std::string_view artist, std::string_view title) {
     return &m_media.emplace_back(TMediaInfo{artist, title});
+}
+
+void TextStore::adoptStore(std::unique_ptr<TextStore> other) {
+    if (other) m_stores.push_back(std::move(other));
 }
 
 TFolderData NewFolderData(DateTime date) {

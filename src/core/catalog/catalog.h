@@ -55,12 +55,15 @@ public:
     void adopt(std::unique_ptr<char[]> buffer);
     // Views must point into this store (or be static).
     const TMediaInfo* addMedia(std::string_view artist, std::string_view title);
+    // Keeps another store whose texts records already point into (one filled by another thread).
+    void adoptStore(std::unique_ptr<TextStore> other);
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_blockUsed = 0;
     std::size_t m_blockSize = 0;
     std::deque<TMediaInfo> m_media;
+    std::vector<std::unique_ptr<TextStore>> m_stores;
 };
 
 TFolderData NewFolderData(DateTime date);

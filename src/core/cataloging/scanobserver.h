@@ -29,8 +29,9 @@ struct ScanProgress {
 
 // What a cataloging run tells the window that drives it, besides its questions (ReplaceVolume,
 // AlreadyCataloged) and messages (a refused name, a catalog file that cannot be created or written).
-// progress() comes once per directory entry, so it must be cheap: the GUI keeps the values and repaints on a
-// timer; it may set the run's cancel flag from there.
+// progress() comes once per directory entry that the calling thread records (other threads of a scan only
+// add to its counts), and every 50 ms while it waits for them, so it must be cheap: the GUI keeps the values
+// and repaints on a timer; it may set the run's cancel flag from there.
 class ScanObserver : public QuestionAsker {
 public:
     // The status label's text: " Scaning...", " Saving...", " Sorting...", " Ending...".

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +27,8 @@ struct MediaFile {
     std::int64_t modifiedNs = FileDetail::kUnknownTime;
 };
 
-// Reads the media info of an MP3 file; tests and benchmarks give their own.
+// Reads the media info of an MP3 file; tests and benchmarks give their own. A scan calls it from several
+// threads at once.
 using MediaReader = std::function<MediaText(const MediaFile& file)>;
 
 // ReadMediaInfo: the ID3v2 tag, else the ID3v1 trailer, else the file name.
@@ -70,6 +70,11 @@ public:
     VolumeScanner(const VolumeScanner&) = delete;
     VolumeScanner& operator=(const VolumeScanner&) = delete;
 
+    // How many threads walk the tree: by default as many as the machine has cores, at most 4. With more than
+    // one, sub-folders near the top are handed to the others as whole sub-trees; the tree, its order and the
+    // details come out exactly as one thread makes them. The observer hears only from the calling thread.
+    void setThreads(unsigned count) { m_threads = count == 0 ? 1 : count; }
+
     // Records the contents of the folder at path below node, recursively. path has no trailing "/" (the file
     // system's root is the empty path). Returns false when the scan was cancelled; the entries recorded
     // before stay in the tree for the caller to drop.
@@ -91,21 +96,24 @@ public:
 private:
     class LocalTimeConverter;
     struct Listing;
+    struct Walker;
+    class Shared;
     // dirFd may be closed and replaced by another descriptor of the same folder on the way; the caller
     // closes what it holds at the end (-1 when the folder could not be opened again).
-    bool scanDirectory(int& dirFd, std::string& path, CatalogNode& node, TextStore& store, std::size_t depth);
-    bool readListing(int dirFd, Listing& listing);
+    bool scanDirectory(Walker& walker, int& dirFd, std::string& path, CatalogNode& node, std::size_t depth);
+    static bool readListing(int dirFd, Listing& listing);
+    bool runTask(Walker& walker, CatalogNode& node, std::string path, std::uint64_t device,
+                 std::uint64_t inode, std::size_t depth);
+    void gather(Walker& walker);
 
     MediaReader m_readMedia;
     ScanObserver& m_observer;
     const std::atomic<bool>& m_cancel;
-    // One listing per depth, kept for the whole scan: a folder's whole listing stays in it while its
-    // sub-folders are walked, and no folder allocates its own.
-    std::vector<std::unique_ptr<Listing>> m_listings;
-    std::unique_ptr<LocalTimeConverter> m_times;
-    // The details of each folder's files, gathered per depth while its listing runs and appended here when it
-    // ends; the node's first file ordinal holds where they start until takeFileDetails puts them in order.
-    std::deque<std::vector<FileDetail>> m_pendingDetails;  // a deque: deeper levels added keep these in place
+    unsigned m_threads;
+    // Set while a scan runs over several threads.
+    Shared* m_shared = nullptr;
+    // The details of every file, gathered folder by folder; each node's first file ordinal holds where its
+    // files' details start until takeFileDetails puts them in order.
     std::vector<FileDetail> m_details;
     bool m_detailsComplete = true;
     int m_folders = 0;

@@ -17,12 +17,10 @@
 #include <cstring>
 #include <exception>
 #include <exiv2/exiv2.hpp>
+#include <mutex>
 
 #include "core/media/mpegaudio.h"
-extern "C" {
-#include <libavformat/avformat.h>
-}
-#include <mutex>
+#include "core/media/videolibrary.h"
 
 namespace quillon {
 
@@ -77,7 +75,6 @@ void quietLibraries() {
         TagLib::setDebugListener(&listener);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
-        av_log_set_level(AV_LOG_QUIET);
     });
 }
 
@@ -323,18 +320,20 @@ std::optional<MediaDetail> readVideo(VideoSource source) {
     constexpr int kBufferSize = 32 * 1024;
     constexpr auto kLongest = std::chrono::seconds(2);
     source.deadline = std::chrono::steady_clock::now() + kLongest;
-    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+    const VideoLibrary* av = videoLibrary();
+    if (!av) return std::nullopt;
+    auto* buffer = static_cast<std::uint8_t*>(av->malloc(kBufferSize));
     if (!buffer) return std::nullopt;
     AVIOContext* io =
-        avio_alloc_context(buffer, kBufferSize, 0, &source, &VideoSource::read, nullptr, &VideoSource::seek);
+        av->ioAllocContext(buffer, kBufferSize, 0, &source, &VideoSource::read, nullptr, &VideoSource::seek);
     if (!io) {
-        av_free(buffer);
+        av->free(buffer);
         return std::nullopt;
     }
-    AVFormatContext* context = avformat_alloc_context();
+    AVFormatContext* context = av->allocContext();
     if (!context) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
+        av->freep(static_cast<void*>(&io->buffer));
+        av->ioContextFree(&io);
         return std::nullopt;
     }
     context->pb = io;
@@ -347,7 +346,7 @@ std::optional<MediaDetail> readVideo(VideoSource source) {
     };
     std::optional<MediaDetail> detail;
     // On failure avformat_open_input frees the context.
-    if (avformat_open_input(&context, nullptr, nullptr, nullptr) == 0) {
+    if (av->openInput(&context, nullptr, nullptr, nullptr) == 0) {
         MediaDetail found;
         found.kind = MediaDetail::Kind::Video;
         if (context->duration > 0) {
@@ -367,13 +366,13 @@ std::optional<MediaDetail> readVideo(VideoSource source) {
         if (chosen) {
             found.width = std::uint32_t(std::max(0, chosen->width));
             found.height = std::uint32_t(std::max(0, chosen->height));
-            if (chosen->codec_id != AV_CODEC_ID_NONE) found.codec = avcodec_get_name(chosen->codec_id);
+            if (chosen->codec_id != AV_CODEC_ID_NONE) found.codec = av->codecName(chosen->codec_id);
         }
         detail = std::move(found);
-        avformat_close_input(&context);
+        av->closeInput(&context);
     }
-    av_freep(&io->buffer);
-    avio_context_free(&io);
+    av->freep(static_cast<void*>(&io->buffer));
+    av->ioContextFree(&io);
     return detail;
 }
 

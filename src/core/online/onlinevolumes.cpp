@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "core/cataloging/volumeidentifier.h"
+#include "core/cataloging/volumescanner.h"
 #include "core/text/codepage.h"
 
 namespace quillon {
@@ -86,13 +89,34 @@ std::optional<std::string> OnlineVolumes::locate(const VolumeData& data) const {
     return folder;
 }
 
+namespace {
+
+// A folder deeper than a catalog holds is kept at the deepest level beside its ancestor there, named by the
+// path from that ancestor ("A\\B\\C"): its first step is the name of a sibling. Any other name is the
+// folder's own, backslashes and all.
+bool isFoldedPath(const CatalogNode& node) {
+    if (node.level() < kDeepestLevel || !node.parent()) return false;
+    const std::string_view text = node.text();
+    const auto step = text.find('\\');
+    if (step == std::string_view::npos) return false;
+    const std::string_view first = text.substr(0, step);
+    for (const auto& sibling : node.parent()->children()) {
+        if (sibling.get() != &node && sibling->text() == first) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string fileSystemPath(const std::string& onlineFolder, const CatalogNode& node, const TFileData* file) {
     std::vector<const CatalogNode*> chain;
     for (const CatalogNode* n = &node; n && n->level() >= 2; n = n->parent()) chain.push_back(n);
     std::string path = onlineFolder;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (path.empty() || path.back() != '/') path += '/';
+        const std::size_t from = path.size();
         path += (*it)->text();
+        if (isFoldedPath(**it)) std::replace(path.begin() + std::ptrdiff_t(from), path.end(), '\\', '/');
     }
     if (file) {
         if (path.empty() || path.back() != '/') path += '/';

@@ -6,26 +6,34 @@ namespace quillon {
 
 namespace {
 
-// Byte order with the separator before every other byte, so that a folder's entries follow it directly
-// ("A\x" before "A b" and "A.txt").
-bool pathLess(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i]) continue;
-        const auto key = [](char c) { return c == '\\' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
-        return key(a[i]) < key(b[i]);
-    }
-    return a.size() < b.size();
-}
-
 // One entry of a folder: a file, or a sub-folder whose key is its name and "\\", so that sorting the keys
-// of each folder gives path order without building whole paths.
+// of each folder gives path order without building whole paths. The name is a view into the tree.
 struct Item {
-    std::string key;
+    std::string_view name;
     const TFileData* file = nullptr;  // null for a folder
     const CatalogNode* node = nullptr;
     const FileDetail* detail = nullptr;
+
+    std::size_t keySize() const { return name.size() + (file ? 0 : 1); }
+    char keyAt(std::size_t i) const { return i < name.size() ? name[i] : '\\'; }
+    std::string key() const { return file ? std::string(name) : std::string(name) + '\\'; }
 };
+
+// Byte order of the keys with the separator before every other byte, so that a folder's entries follow it
+// directly ("A\x" before "A b" and "A.txt").
+bool pathLess(const Item& a, const Item& b) {
+    const std::size_t aSize = a.keySize();
+    const std::size_t bSize = b.keySize();
+    const std::size_t n = std::min(aSize, bSize);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = a.keyAt(i);
+        const char y = b.keyAt(i);
+        if (x == y) continue;
+        const auto key = [](char c) { return c == '\\' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
+        return key(x) < key(y);
+    }
+    return aSize < bSize;
+}
 
 std::vector<Item> itemsOf(const CatalogNode* node, const std::vector<FileDetail>* details) {
     std::vector<Item> items;
@@ -35,12 +43,11 @@ std::vector<Item> itemsOf(const CatalogNode* node, const std::vector<FileDetail>
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::size_t ordinal = node->firstFileOrdinal() + i;
         const FileDetail* detail = details && ordinal < details->size() ? &(*details)[ordinal] : nullptr;
-        items.push_back({std::string(files[i].Name()), &files[i], node, detail});
+        items.push_back({files[i].Name(), &files[i], node, detail});
     }
     for (const auto& child : node->children())
-        items.push_back({child->text() + '\\', nullptr, child.get(), nullptr});
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return pathLess(a.key, b.key); });
+        items.push_back({child->text(), nullptr, child.get(), nullptr});
+    std::sort(items.begin(), items.end(), pathLess);
     return items;
 }
 
@@ -69,9 +76,9 @@ public:
         std::size_t i = 0;
         std::size_t j = 0;
         while (i < old.size() || j < now.size()) {
-            if (j == now.size() || (i < old.size() && pathLess(old[i].key, now[j].key))) {
+            if (j == now.size() || (i < old.size() && pathLess(old[i], now[j]))) {
                 one(VolumeChange::Kind::Removed, old[i++], path);
-            } else if (i == old.size() || pathLess(now[j].key, old[i].key)) {
+            } else if (i == old.size() || pathLess(now[j], old[i])) {
                 one(VolumeChange::Kind::Added, now[j++], path);
             } else {
                 both(old[i++], now[j++], path);
@@ -81,7 +88,7 @@ public:
 
 private:
     void add(VolumeChange::Kind kind, const Item& item, const std::string& path) {
-        m_result.changes.push_back({kind, item.file == nullptr, path + item.key});
+        m_result.changes.push_back({kind, item.file == nullptr, path + item.key()});
     }
 
     // An entry on one side only, with everything below it.
@@ -89,7 +96,7 @@ private:
         add(kind, item, path);
         if (item.file) return;
         const std::size_t length = path.size();
-        path += item.key;
+        path += item.key();
         if (kind == VolumeChange::Kind::Removed)
             folders(item.node, nullptr, path);
         else
@@ -111,7 +118,7 @@ private:
         } else {
             if (a.node->data().Date != b.node->data().Date) m_result.otherDifferences = true;
             const std::size_t length = path.size();
-            path += a.key;
+            path += a.key();
             folders(a.node, b.node, path);
             path.resize(length);
         }

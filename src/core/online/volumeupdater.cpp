@@ -1,6 +1,7 @@
 #include "core/online/volumeupdater.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <unordered_map>
@@ -156,15 +157,18 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         collectChecksums(*old, walk, *oldDetails, *oldChecksums, keptChecksums);
     }
     const std::string root = *where == "/" ? std::string() : *where;
+    // Called by every thread of the scan.
+    std::atomic<int> mediaKept{0};
+    std::atomic<int> mediaRead{0};
     const MediaReader reader = [&](const MediaFile& file) -> MediaText {
         if (file.path.size() > root.size() + 1) {
             const auto found = kept.find(file.path.substr(root.size() + 1));
             if (found != kept.end() && found->second.detail == FileDetail{file.size, file.modifiedNs}) {
-                ++result.mediaKept;
+                mediaKept.fetch_add(1, std::memory_order_relaxed);
                 return {std::string(found->second.media->Artist), std::string(found->second.media->Title)};
             }
         }
-        ++result.mediaRead;
+        mediaRead.fetch_add(1, std::memory_order_relaxed);
         return m_readMedia ? m_readMedia(file) : defaultMediaReader()(file);
     };
 
@@ -187,7 +191,10 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     };
     m_observer.phase(kPhaseScanning);
     VolumeScanner scanner(reader, m_observer, m_cancel);
-    if (!scanner.ScanFolder(root, *fresh)) {
+    const bool scanned = scanner.ScanFolder(root, *fresh);
+    result.mediaKept = mediaKept.load();
+    result.mediaRead = mediaRead.load();
+    if (!scanned) {
         dropFresh();
         result.outcome = UpdateOutcome::Cancelled;
         return result;
@@ -264,9 +271,9 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         ++result.detailsKept;
         return true;
     };
-    const bool mediaRead = readVolumeMedia(root, *fresh, readDetail, m_cancel, media, known);
+    const bool detailsComplete = readVolumeMedia(root, *fresh, readDetail, m_cancel, media, known);
     result.detailsRead = detailsRead.load();
-    if (!mediaRead) {
+    if (!detailsComplete) {
         dropFresh();
         result.outcome = UpdateOutcome::Cancelled;
         return result;

@@ -18,6 +18,8 @@ struct FormServices {
     std::function<void()> startConverter;  // "./conv.exe", started and left alone
     std::function<void()> quitSoon;        // ends the event loop once it runs
     UrlOpener openUrl;                     // the help file and the homepage
+    // Shows the file (or folder) selected in its folder, in the desktop's file manager.
+    std::function<void(const QString& path)> showInFolder;
     // The folder chosen as the new catalog folder; empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
     // The file a report is saved to; empty when the user cancels. The dialog adds the default suffix to a

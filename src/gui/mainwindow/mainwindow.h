@@ -217,9 +217,9 @@ private:
     // Ends the quick search's work and drops its index before volumes are added, removed or renamed.
     void catalogChanging();
 
-    // The file-system path of the selected row (its folder's with containing); nothing, after telling the
+    // The file-system path of the selected row; nothing, after telling the
     // user which disk to insert, when its volume is offline, and nothing without a row.
-    std::optional<QString> selectedRowPath(bool containing);
+    std::optional<QString> selectedRowPath();
     void showOnlineCount();
     void saveChangeList(const std::string& text);
 

@@ -46,7 +46,7 @@ void TQuillonForm::showOnlineCount() {
     m_onlinePanel->setText(QString::number(m_online->onlineCount()) + QStringLiteral(" online"));
 }
 
-std::optional<QString> TQuillonForm::selectedRowPath(bool containing) {
+std::optional<QString> TQuillonForm::selectedRowPath() {
     const CatalogNode* folder = nullptr;
     const TFileData* file = nullptr;
     if (visibleList() == ListView) {
@@ -72,23 +72,19 @@ std::optional<QString> TQuillonForm::selectedRowPath(bool containing) {
         m_services.boxes->information(this, activeCodePage().toUnicode(insertVolumeText(volume)));
         return std::nullopt;
     }
-    const QString path = QFile::decodeName(QByteArray::fromStdString(fileSystemPath(*where, *folder, file)));
-    return containing ? QFileInfo(path).absolutePath() : path;
+    return QFile::decodeName(QByteArray::fromStdString(fileSystemPath(*where, *folder, file)));
 }
 
 void TQuillonForm::OpenItemExecute() {
-    if (const std::optional<QString> path = selectedRowPath(false))
-        m_services.openUrl(QUrl::fromLocalFile(*path));
+    if (const std::optional<QString> path = selectedRowPath()) m_services.openUrl(QUrl::fromLocalFile(*path));
 }
 
 void TQuillonForm::OpenFolderExecute() {
-    if (const std::optional<QString> path = selectedRowPath(true))
-        m_services.openUrl(QUrl::fromLocalFile(*path));
+    if (const std::optional<QString> path = selectedRowPath()) m_services.showInFolder(*path);
 }
 
 void TQuillonForm::CopyPathExecute() {
-    if (const std::optional<QString> path = selectedRowPath(false))
-        QGuiApplication::clipboard()->setText(*path);
+    if (const std::optional<QString> path = selectedRowPath()) QGuiApplication::clipboard()->setText(*path);
 }
 
 void TQuillonForm::RowContextPopup(const QPoint& globalPos) {
