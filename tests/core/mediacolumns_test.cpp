@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "core/catalog/catalog.h"
+#include "core/lists/contentsrows.h"
 #include "core/lists/rowsort.h"
+#include "core/text/codepage.h"
 #include "core/volumedata/mediadetails.h"
 #include "core/volumedata/volumedatafiles.h"
 
@@ -134,3 +136,16 @@ TEST(MediaColumns, RowsSortByValuesWithUnknownValuesTogether) {
 }
 
 }  // namespace
+
+TEST(MediaColumns, TagTextsJoinTheRecordsInTheActiveCodePage) {
+    const ScopedCodePage western(std::make_shared<Windows1252CodePage>());
+    Catalog catalog;
+    CatalogNode* volume = catalog.addVolume("V", NewFolderData(0), std::make_unique<TextStore>());
+    volume->data().Files.push_back(makeFileData(*volume->store(), "a.flac", 1024, 0));
+    numberFileRecords(*volume);
+    MediaDetail tagged = audio("", 0, 0);
+    tagged.artist = "Beyonc\xC3\xA9";  // UTF-8
+    tagged.title = "Caf\xC3\xA9";
+    attachMediaDetails(*volume, {{0, tagged}});
+    EXPECT_EQ(mediaText(volume->data().Files[0]), "Beyonc\xE9 - Caf\xE9");
+}

@@ -1,10 +1,21 @@
 #include "core/volumedata/mediadetails.h"
 
+#include <QString>
 #include <algorithm>
+
+#include "core/text/codepage.h"
 
 namespace quillon {
 
 namespace {
+
+// Tags hold Unicode, kept as UTF-8; the texts of file records are in the active code page, as catalog files
+// hold them.
+std::string inCodePage(const std::string& utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
+    return activeCodePage().fromUnicode(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
 
 // The entries of the files from ordinal first, count of them.
 template <class Entries>
@@ -32,8 +43,8 @@ void attachMediaDetails(CatalogNode& volume, std::vector<MediaEntry> entries) {
         for (auto it = from; it != to; ++it) {
             TFileData& file = files[std::size_t(it->ordinal - node->firstFileOrdinal())];
             if (!it->detail.tagged() || hasMp3Extension(file.Name())) continue;
-            file.MediaInfo =
-                store->addMedia(store->add(it->detail.artist), store->add(" - " + it->detail.title));
+            file.MediaInfo = store->addMedia(store->add(inCodePage(it->detail.artist)),
+                                             store->add(" - " + inCodePage(it->detail.title)));
         }
         for (const auto& child : node->children()) stack.push_back(child.get());
     }
