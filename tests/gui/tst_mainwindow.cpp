@@ -378,8 +378,14 @@ private slots:
             QCOMPARE(rowNames(model).mid(2),
                      (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Album.flac"),
                                   QStringLiteral("readme.txt")}));
+            // Album hidden: the sort stays with Dimensions, one column to the left now.
             chooseFromMenu(QStringLiteral("Album"));
             QCOMPARE(model.columnCount(), 6);
+            QCOMPARE(form.sortState().column, 5);
+            QCOMPARE(form.sortState().direction, -1);
+            QCOMPARE(rowNames(model).mid(2),
+                     (QStringList{QStringLiteral("cover.jpg"), QStringLiteral("Album.flac"),
+                                  QStringLiteral("readme.txt")}));
             form.setMediaColumns(child<ItemListView>(form, "SearchView"), {MediaField::Camera});
             form.close();
         }

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 #include "gui/lists/contentsmodel.h"
 #include "gui/lists/itemlistview.h"
@@ -20,13 +21,27 @@ void TQuillonForm::ListViewHeaderPopup(ItemListView* list, const QPoint& globalP
 }
 
 void TQuillonForm::setMediaColumns(ItemListView* list, const std::vector<MediaField>& fields) {
-    if (list == ListView) {
-        m_contents->setMediaColumns(fields);
-        m_contents->sortBy(m_sort);
-    } else {
-        m_results->setMediaColumns(fields);
-        m_results->sortBy(m_sort);
-    }
+    const auto change = [&](auto& model) {
+        // A sort by a media column follows its field to where it is now; a field no longer shown gives the
+        // sort back to the first column.
+        const std::optional<MediaField> sorted = model.mediaFieldAt(m_sort.column);
+        const int own =
+            m_sort.column -
+            (sorted ? int(std::find(model.mediaColumns().begin(), model.mediaColumns().end(), *sorted) -
+                          model.mediaColumns().begin())
+                    : 0);
+        model.setMediaColumns(fields);
+        if (sorted) {
+            const auto at = std::find(fields.begin(), fields.end(), *sorted);
+            m_sort = at == fields.end() ? SortState{}
+                                        : SortState{own + int(at - fields.begin()), m_sort.direction};
+        }
+        model.sortBy(m_sort);
+    };
+    if (list == ListView)
+        change(*m_contents);
+    else
+        change(*m_results);
     showSortIndicators();
     if (list == visibleList() && m_actions->AutoAdjust1->isChecked()) AdjustColsExecute();
 }
