@@ -101,8 +101,39 @@ VolumeData* CatalogNode::volumeData() const {
 }
 
 CatalogNode* CatalogNode::addFolder(std::string name, TFolderData data) {
-    return addChild(
+    CatalogNode* folder = addChild(
         std::unique_ptr<CatalogNode>(new CatalogNode(std::move(name), m_level + 1, this, std::move(data))));
+    if (m_kind != NodeKind::Folder) folder->m_kind = NodeKind::ArchiveFolder;
+    return folder;
+}
+
+CatalogNode* CatalogNode::addArchive(std::uint32_t fileIndex) {
+    const TFileData& file = m_data.Files[fileIndex];
+    std::unique_ptr<CatalogNode> node(
+        new CatalogNode(std::string(file.Name()), m_level + 1, this, NewFolderData(file.Date)));
+    node->m_kind = NodeKind::Archive;
+    node->m_archiveFile = fileIndex;
+    const auto at = std::lower_bound(m_archives.begin(), m_archives.end(), fileIndex,
+                                     [](const auto& a, std::uint32_t i) { return a->m_archiveFile < i; });
+    CatalogNode* added = m_archives.insert(at, std::move(node))->get();
+    for (std::size_t i = 0; i < m_archives.size(); ++i) m_archives[i]->m_row = int(i);
+    return added;
+}
+
+const TFileData* CatalogNode::archiveFile() const {
+    if (!isArchive() || !m_parent || m_archiveFile >= m_parent->m_data.Files.size()) return nullptr;
+    return &m_parent->m_data.Files[m_archiveFile];
+}
+
+CatalogNode* CatalogNode::archiveOf(const TFileData& file) const {
+    const std::vector<TFileData>& files = m_data.Files;
+    if (m_archives.empty() || files.empty() || &file < files.data() || &file >= files.data() + files.size())
+        return nullptr;
+    // The archives are kept by increasing file index (addArchive's callers add them in that order).
+    const auto index = std::uint32_t(&file - files.data());
+    const auto at = std::lower_bound(m_archives.begin(), m_archives.end(), index,
+                                     [](const auto& a, std::uint32_t i) { return a->m_archiveFile < i; });
+    return at != m_archives.end() && (*at)->m_archiveFile == index ? at->get() : nullptr;
 }
 
 CatalogNode* CatalogNode::addChild(std::unique_ptr<CatalogNode> node) {
@@ -134,6 +165,8 @@ void CatalogNode::sortChildren() {
         renumber(0);
     }
     for (auto& child : m_children) child->sortChildren();
+    // The archives stay in their file records' order.
+    for (auto& archive : m_archives) archive->sortChildren();
 }
 
 Catalog::Catalog() : m_root(new CatalogNode(std::string(kRootText), 0, nullptr, TFolderData{})) {}
@@ -149,9 +182,10 @@ void Catalog::remove(CatalogNode* node) {
     if (!node || !node->m_parent) return;
     CatalogNode* parent = node->m_parent;
     const auto row = std::size_t(node->m_row);
-    std::unique_ptr<CatalogNode> taken = std::move(parent->m_children[row]);
-    parent->m_children.erase(parent->m_children.begin() + std::ptrdiff_t(row));
-    parent->renumber(row);
+    auto& siblings = node->isArchive() ? parent->m_archives : parent->m_children;
+    std::unique_ptr<CatalogNode> taken = std::move(siblings[row]);
+    siblings.erase(siblings.begin() + std::ptrdiff_t(row));
+    for (std::size_t i = row; i < siblings.size(); ++i) siblings[i]->m_row = int(i);
     if (m_keepRemoved) m_removed.push_back(std::move(taken));
 }
 
@@ -217,6 +251,7 @@ CatalogNode* Catalog::findById(std::uint64_t id) {
         stack.pop_back();
         if (node->id() == id) return node;
         for (const auto& child : node->children()) stack.push_back(child.get());
+        for (const auto& archive : node->archives()) stack.push_back(archive.get());
     }
     return nullptr;
 }

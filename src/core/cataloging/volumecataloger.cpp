@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/archives/archivenodes.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumefiles.h"
@@ -12,6 +13,7 @@
 #include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
@@ -124,6 +126,19 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
         }
         extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
     }
+    std::vector<ArchiveContents> archives;
+    if (request.archives) {
+        m_observer.phase(kPhaseListingArchives);
+        if (!listVolumeArchives(root, *volume, m_cancel, archives)) {
+            m_observer.beginTreeUpdate();
+            m_catalog.remove(volume);
+            m_observer.endTreeUpdate();
+            result.outcome = CatalogOutcome::Cancelled;
+            return result;
+        }
+        result.unreadableArchives = unreadableArchiveCount(archives);
+        extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
+    }
 
     const auto dropVolume = [&](CatalogOutcome outcome, const std::string& message) {
         m_observer.beginTreeUpdate();
@@ -183,6 +198,8 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     data.sourcePath = source;
     (void)writeVolumeData(request.catalogFolder + volumeDataFileName(encoded.fileName + ".qvl"), path,
                           *volume, identity, details, std::move(media), extra);
+    // The members are shown only when the file that keeps them was written.
+    if (data.archives) attachArchives(*volume, archives);
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();

@@ -470,7 +470,7 @@ void TQuillonForm::ListViewColumnClick(ItemListView* sender, int column) {
 
 void TQuillonForm::ListViewDblClick() {
     const ContentsRow* row = m_contents->rowAt(ListView->selectedRow());
-    if (row && row->node) selectNode(row->node);
+    if (row && row->opens()) selectNode(row->opens());
 }
 
 void TQuillonForm::ListViewKeyDown(ItemListView* sender) {
