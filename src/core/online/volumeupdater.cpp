@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/archives/archivenodes.h"
 #include "core/catalog/catalogchanges.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumefiles.h"
@@ -13,6 +14,7 @@
 #include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/online/onlinevolumes.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
@@ -243,6 +245,17 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         }
         extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
     }
+    // A volume cataloged with its archives' members keeps them: the archives are listed again.
+    std::vector<ArchiveContents> archives;
+    if (oldData.archives) {
+        m_observer.phase(kPhaseListingArchives);
+        if (!listVolumeArchives(root, *fresh, m_cancel, archives)) {
+            dropFresh();
+            result.outcome = UpdateOutcome::Cancelled;
+            return result;
+        }
+        extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
+    }
 
     m_observer.phase(kPhaseSaving);
     const std::string label = oldData.label.value_or(std::string());
@@ -283,6 +296,7 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     data.sourcePath = source;
     data.description = oldData.description;
     (void)writeVolumeData(dataPath, path, *fresh, identity, details, std::move(media), extra);
+    if (data.archives) attachArchives(*fresh, archives);
     lock.release();
 
     m_observer.phase(kPhaseSorting);
