@@ -83,7 +83,8 @@ void buildMembers(CatalogNode& archive, const ArchiveListing& listing, TextStore
 }  // namespace
 
 bool listVolumeArchives(const std::string& root, const CatalogNode& volume, const std::atomic<bool>& cancel,
-                        std::vector<ArchiveContents>& archives, const ArchiveLimits& limits) {
+                        std::vector<ArchiveContents>& archives, const ArchiveLimits& limits,
+                        const ArchiveSeen& seen) {
     archives.clear();
     struct Pending {
         const CatalogNode* node;
@@ -105,6 +106,7 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
                 if (fd >= 0) ::close(fd);
                 return false;
             }
+            if (seen) seen(at.path, name);
             ArchiveContents contents;
             contents.ordinal = at.node->firstFileOrdinal() + i;
             contents.listing = fd >= 0 ? listAt(fd, name, limits) : ArchiveListing{{}, true, false};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/archives/archivelisting.h"
@@ -13,9 +15,12 @@ namespace quillon {
 // ordinals are set: every file whose name marks an archive is opened (never through a link, never when it is
 // not a regular file) and its member headers listed, folder by folder. Listings come by increasing ordinal;
 // an archive that cannot be opened is an empty, incomplete listing. Returns false when cancel was set on the
-// way (it is read once per archive).
+// way (it is read once per archive). seen, when given, hears of each archive before it is read: its folder's
+// path and its name.
+using ArchiveSeen = std::function<void(std::string_view folder, std::string_view name)>;
 bool listVolumeArchives(const std::string& root, const CatalogNode& volume, const std::atomic<bool>& cancel,
-                        std::vector<ArchiveContents>& archives, const ArchiveLimits& limits = {});
+                        std::vector<ArchiveContents>& archives, const ArchiveLimits& limits = {},
+                        const ArchiveSeen& seen = {});
 
 // The number of listings that stopped before their end.
 int unreadableArchiveCount(const std::vector<ArchiveContents>& archives);

@@ -129,7 +129,10 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     std::vector<ArchiveContents> archives;
     if (request.archives) {
         m_observer.phase(kPhaseListingArchives);
-        if (!listVolumeArchives(root, *volume, m_cancel, archives)) {
+        const auto seen = [&](std::string_view folder, std::string_view name) {
+            m_observer.progress({folder, name, result.folders, result.files, 0});
+        };
+        if (!listVolumeArchives(root, *volume, m_cancel, archives, {}, seen)) {
             m_observer.beginTreeUpdate();
             m_catalog.remove(volume);
             m_observer.endTreeUpdate();
@@ -198,11 +201,11 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
     data.sourcePath = source;
     (void)writeVolumeData(request.catalogFolder + volumeDataFileName(encoded.fileName + ".qvl"), path,
                           *volume, identity, details, std::move(media), extra);
-    // The members are shown only when the file that keeps them was written.
-    if (data.archives) attachArchives(*volume, archives);
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();
+    // The members are shown only when the file that keeps them was written.
+    if (data.archives) attachArchives(*volume, archives);
     files.removeReplaced(replaced, path);
     lock.release();
     m_catalog.sort();

@@ -249,7 +249,10 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     std::vector<ArchiveContents> archives;
     if (oldData.archives) {
         m_observer.phase(kPhaseListingArchives);
-        if (!listVolumeArchives(root, *fresh, m_cancel, archives)) {
+        const auto seen = [&](std::string_view folder, std::string_view name) {
+            m_observer.progress({folder, name, scanner.folderCount(), scanner.fileCount(), 0});
+        };
+        if (!listVolumeArchives(root, *fresh, m_cancel, archives, {}, seen)) {
             dropFresh();
             result.outcome = UpdateOutcome::Cancelled;
             return result;
