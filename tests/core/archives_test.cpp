@@ -393,6 +393,14 @@ TEST_F(ArchiveCatalog, PathsContentsAndSearchEnterArchives) {
     EXPECT_EQ(inside.kb, 5 + 1 + 1);
 
     const CatalogNode* backups = archive->parent();
+    // The tree shows a folder's archives by name, after its sub-folders; each is found from its record.
+    std::vector<std::string> archiveNames;
+    for (const auto& listed : backups->archives()) {
+        archiveNames.push_back(listed->text());
+        EXPECT_EQ(backups->archiveOf(*listed->archiveFile()), listed.get());
+        EXPECT_EQ(backups->shownChild(std::size_t(listed->shownRow())), listed.get());
+    }
+    EXPECT_THAT(archiveNames, ElementsAre("broken.zip", "old.tar.gz", "photos-2019.zip"));
     std::vector<std::string> rows;
     for (const ContentsRow& row : contentsRows(catalog, *backups))
         rows.push_back(std::string(row.name()) + (row.archive ? " opens " + GetNodePath(*row.opens()) : "") +

@@ -113,10 +113,12 @@ CatalogNode* CatalogNode::addArchive(std::uint32_t fileIndex) {
         new CatalogNode(std::string(file.Name()), m_level + 1, this, NewFolderData(file.Date)));
     node->m_kind = NodeKind::Archive;
     node->m_archiveFile = fileIndex;
-    const auto at = std::lower_bound(m_archives.begin(), m_archives.end(), fileIndex,
-                                     [](const auto& a, std::uint32_t i) { return a->m_archiveFile < i; });
-    CatalogNode* added = m_archives.insert(at, std::move(node))->get();
-    for (std::size_t i = 0; i < m_archives.size(); ++i) m_archives[i]->m_row = int(i);
+    node->m_row = int(m_archives.size());
+    CatalogNode* added = m_archives.emplace_back(std::move(node)).get();
+    const auto at =
+        std::lower_bound(m_archivesByFile.begin(), m_archivesByFile.end(), fileIndex,
+                         [](const CatalogNode* a, std::uint32_t i) { return a->m_archiveFile < i; });
+    m_archivesByFile.insert(at, added);
     return added;
 }
 
@@ -129,11 +131,11 @@ CatalogNode* CatalogNode::archiveOf(const TFileData& file) const {
     const std::vector<TFileData>& files = m_data.Files;
     if (m_archives.empty() || files.empty() || &file < files.data() || &file >= files.data() + files.size())
         return nullptr;
-    // The archives are kept by increasing file index (addArchive's callers add them in that order).
     const auto index = std::uint32_t(&file - files.data());
-    const auto at = std::lower_bound(m_archives.begin(), m_archives.end(), index,
-                                     [](const auto& a, std::uint32_t i) { return a->m_archiveFile < i; });
-    return at != m_archives.end() && (*at)->m_archiveFile == index ? at->get() : nullptr;
+    const auto at =
+        std::lower_bound(m_archivesByFile.begin(), m_archivesByFile.end(), index,
+                         [](const CatalogNode* a, std::uint32_t i) { return a->m_archiveFile < i; });
+    return at != m_archivesByFile.end() && (*at)->m_archiveFile == index ? *at : nullptr;
 }
 
 CatalogNode* CatalogNode::addChild(std::unique_ptr<CatalogNode> node) {
@@ -146,26 +148,30 @@ void CatalogNode::renumber(std::size_t from) {
     for (std::size_t i = from; i < m_children.size(); ++i) m_children[i]->m_row = int(i);
 }
 
-void CatalogNode::sortChildren() {
-    if (m_children.size() > 1) {
+void CatalogNode::sortByText(std::vector<std::unique_ptr<CatalogNode>>& nodes) {
+    if (nodes.size() > 1) {
         const CodePage& cp = activeCodePage();
         struct Keyed {
             QCollatorSortKey key;
             std::unique_ptr<CatalogNode> node;
         };
         std::vector<Keyed> keyed;
-        keyed.reserve(m_children.size());
-        for (auto& child : m_children) keyed.push_back({cp.sortKey(child->m_text), std::move(child)});
+        keyed.reserve(nodes.size());
+        for (auto& child : nodes) keyed.push_back({cp.sortKey(child->m_text), std::move(child)});
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
             const int c = a.key.compare(b.key);
             // Texts that collate alike still get one order, by their bytes.
             return c != 0 ? c < 0 : a.node->m_text < b.node->m_text;
         });
-        for (std::size_t i = 0; i < keyed.size(); ++i) m_children[i] = std::move(keyed[i].node);
-        renumber(0);
+        for (std::size_t i = 0; i < keyed.size(); ++i) nodes[i] = std::move(keyed[i].node);
     }
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->m_row = int(i);
+}
+
+void CatalogNode::sortChildren() {
+    if (m_children.size() > 1) sortByText(m_children);
     for (auto& child : m_children) child->sortChildren();
-    // The archives stay in their file records' order.
+    if (m_archives.size() > 1) sortByText(m_archives);
     for (auto& archive : m_archives) archive->sortChildren();
 }
 
@@ -182,6 +188,7 @@ void Catalog::remove(CatalogNode* node) {
     if (!node || !node->m_parent) return;
     CatalogNode* parent = node->m_parent;
     const auto row = std::size_t(node->m_row);
+    if (node->isArchive()) std::erase(parent->m_archivesByFile, node);
     auto& siblings = node->isArchive() ? parent->m_archives : parent->m_children;
     std::unique_ptr<CatalogNode> taken = std::move(siblings[row]);
     siblings.erase(siblings.begin() + std::ptrdiff_t(row));

@@ -107,7 +107,7 @@ public:
     // True for an archive and the folders inside one: their files and folders are archive members.
     bool insideArchive() const { return m_kind != NodeKind::Folder; }
 
-    // The archives of this folder whose members were listed, in their file records' order.
+    // The archives of this folder whose members were listed, sorted as the children are.
     const std::vector<std::unique_ptr<CatalogNode>>& archives() const { return m_archives; }
     // Adds the archive that is the file record fileIndex of this folder's files.
     CatalogNode* addArchive(std::uint32_t fileIndex);
@@ -155,6 +155,7 @@ private:
     CatalogNode(std::string text, int level, CatalogNode* parent, TFolderData data);
     CatalogNode* addChild(std::unique_ptr<CatalogNode> node);
     void sortChildren();
+    static void sortByText(std::vector<std::unique_ptr<CatalogNode>>& nodes);
     void renumber(std::size_t from);
 
     std::string m_text;
@@ -164,6 +165,7 @@ private:
     std::unique_ptr<TextStore> m_store;        // volumes only
     std::unique_ptr<VolumeData> m_volumeData;  // volumes only
     std::vector<std::unique_ptr<CatalogNode>> m_archives;
+    std::vector<CatalogNode*> m_archivesByFile;  // the archives by their file record's index
     std::uint64_t m_id = 0;
     int m_level = 0;
     int m_row = 0;
