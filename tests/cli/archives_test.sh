@@ -48,6 +48,9 @@ check "member rows are marked" "3" "$(q search --name 'IMG_4411*' --json | grep 
 check "an archive is a search scope" "b.txt" \
     "$(q search --in 'Disk1:\Backups\old.7z' --name '*.txt' | cut -f1)"
 
+check "where gives a member's archive" "$work/src/Backups/photos-2019.zip" \
+    "$(q where 'Disk1:\Backups\photos-2019.zip\2019\IMG_4411.jpg')"
+
 # Without --archives nothing changes: no member is found.
 q catalog "$work/src" --name Plain --again >/dev/null
 check "without --archives members are not cataloged" "0" \

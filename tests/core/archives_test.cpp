@@ -18,6 +18,7 @@
 #include "core/cataloging/volumecataloger.h"
 #include "core/lists/contentsrows.h"
 #include "core/lists/searchrow.h"
+#include "core/online/onlinevolumes.h"
 #include "core/online/volumeupdater.h"
 #include "core/search/nameindex.h"
 #include "core/search/searchrun.h"
@@ -381,6 +382,9 @@ TEST_F(ArchiveCatalog, PathsContentsAndSearchEnterArchives) {
     EXPECT_EQ(item.file->SizeKB, 5);
     const CatalogNode* archive = folder->parent();
     ASSERT_TRUE(archive->isArchive());
+    // On the disk, a member is found in its archive.
+    EXPECT_EQ(fileSystemPath("/mnt", *folder, item.file), "/mnt/Backups/photos-2019.zip");
+    EXPECT_EQ(fileSystemPath("/mnt", *archive, nullptr), "/mnt/Backups/photos-2019.zip");
     EXPECT_EQ(archive->archiveFile()->Name(), "photos-2019.zip");
     // An archive that could not be read is entered all the same, empty.
     const CatalogNode* broken = resolveNodePath(catalog, "Disk1:\\Backups\\broken.zip");
