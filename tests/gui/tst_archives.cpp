@@ -115,6 +115,11 @@ private slots:
         auto* list = child<ItemListView>(form, "ListView");
         QVERIFY(list);
         list->selectRow(row);
+        // Space: the members' total (three files of a KB each) in place of the archive's own size.
+        const int size = 1;
+        QCOMPARE(contents->index(row, size).data().toString(), QStringLiteral("1 KB"));
+        form.ListViewKeyDown(list);
+        QCOMPARE(contents->index(row, size).data().toString(), QStringLiteral("3 KB"));
         form.ListViewDblClick();
         QCOMPARE(form.lastNode(), archive->id());
         for (int i = 0; i < contents->rowCount(); ++i) QVERIFY(contents->rowAt(i)->member);

@@ -480,6 +480,8 @@ void TQuillonForm::ListViewKeyDown(ItemListView* sender) {
     }
     const int selected = ListView->selectedRow();
     const ContentsRow* row = m_contents->rowAt(selected);
+    // An archive's row shows the total of its members in place of its own size.
+    if (row && row->archive) m_contents->setTotal(selected, FolderSizeKB(*row->archive));
     if (!row || row->image == kFileImage || !row->node) return;
     m_contents->setTotal(selected, FolderSizeKB(*row->node));
 }
