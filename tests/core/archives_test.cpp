@@ -202,6 +202,23 @@ TEST(ArchiveListing, DamageKeepsWhatWasReadBeforeIt) {
     }
 }
 
+TEST(ArchiveListing, AStopEndsAListingFromAFile) {
+    const std::string path =
+        writeTemp(makeArchive(format(archive_write_set_format_pax_restricted, archive_write_add_filter_gzip),
+                              manyMembers(40, 1000)));
+    for (const bool stopped : {false, true}) {
+        std::atomic<bool> stop{stopped};
+        ArchiveLimits limits;
+        limits.stop = &stop;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const ArchiveListing listing = listArchive(fd, limits);
+        ::close(fd);
+        EXPECT_EQ(listing.incomplete, stopped);
+        EXPECT_EQ(fileCount(listing), stopped ? 0u : 40u);
+    }
+    ::unlink(path.c_str());
+}
+
 TEST(ArchiveListing, CapsBoundMembersDepthAndPathLength) {
     const std::string tar = makeArchive(format(archive_write_set_format_pax_restricted), manyMembers(40, 1));
     ArchiveLimits limits;

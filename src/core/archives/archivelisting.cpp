@@ -2,8 +2,12 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +44,46 @@ ArchivePtr newReader() {
         support(a.get());
     }
     return a;
+}
+
+// A file descriptor read through libarchive's callbacks, which look at the stop flag before every block.
+struct FileSource {
+    int fd;
+    const std::atomic<bool>* stop;
+    std::unique_ptr<char[]> block;
+    off_t size = 0;  // of a regular file, which is skipped through by seeking
+};
+
+la_ssize_t readBlock(archive* a, void* data, const void** buffer) {
+    auto* source = static_cast<FileSource*>(data);
+    if (source->stop && source->stop->load(std::memory_order_relaxed)) {
+        archive_set_error(a, ECANCELED, "Stopped");
+        return -1;
+    }
+    ssize_t n = 0;
+    do {
+        n = ::read(source->fd, source->block.get(), kBlockSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        archive_set_error(a, errno, "Read error");
+        return -1;
+    }
+    *buffer = source->block.get();
+    return n;
+}
+
+la_int64_t seekTo(archive*, void* data, la_int64_t offset, int whence) {
+    const off_t at = ::lseek(static_cast<FileSource*>(data)->fd, off_t(offset), whence);
+    return at < 0 ? ARCHIVE_FATAL : la_int64_t(at);
+}
+
+// Never past the end: a skip cut short there makes the reader see a truncated archive.
+la_int64_t skipOver(archive*, void* data, la_int64_t request) {
+    const auto* source = static_cast<FileSource*>(data);
+    const off_t from = ::lseek(source->fd, 0, SEEK_CUR);
+    if (from < 0 || request <= 0 || from >= source->size) return 0;
+    const off_t to = ::lseek(source->fd, std::min(off_t(request), source->size - from), SEEK_CUR);
+    return to < 0 ? 0 : la_int64_t(to - from);
 }
 
 // Builds the member tree from the members' paths, one header at a time.
@@ -169,7 +213,18 @@ bool isArchiveName(std::string_view name) {
 
 ArchiveListing listArchive(int fd, const ArchiveLimits& limits) {
     ArchivePtr a = newReader();
-    if (!a || archive_read_open_fd(a.get(), fd, kBlockSize) != ARCHIVE_OK) return {{}, true, false};
+    if (!a) return {{}, true, false};
+    FileSource source{fd, limits.stop, std::make_unique_for_overwrite<char[]>(kBlockSize)};
+    struct stat st {};
+    archive_read_set_callback_data(a.get(), &source);
+    archive_read_set_read_callback(a.get(), readBlock);
+    // Seeking lets zip and 7z go to their directories and skip members without reading them.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        source.size = st.st_size;
+        archive_read_set_seek_callback(a.get(), seekTo);
+        archive_read_set_skip_callback(a.get(), skipOver);
+    }
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return {{}, true, false};
     return readHeaders(a.get(), limits);
 }
 

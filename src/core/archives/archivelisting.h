@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ struct ArchiveLimits {
     std::size_t maxEntries = 1'000'000;
     std::size_t maxDepth = 128;
     std::size_t maxPathBytes = 4096;
+    // When set (from anywhere), a listing from a file descriptor ends at its next read, incomplete: the
+    // Cancel of a cataloging run does not wait for a large compressed archive to be read through.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // True when the name's extension marks a file whose member list is read: .zip .jar .7z .rar .tar .tgz .tbz

@@ -86,6 +86,8 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
                         std::vector<ArchiveContents>& archives, const ArchiveLimits& limits,
                         const ArchiveSeen& seen) {
     archives.clear();
+    ArchiveLimits bounded = limits;
+    bounded.stop = &cancel;
     struct Pending {
         const CatalogNode* node;
         std::string path;
@@ -109,7 +111,7 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
             if (seen) seen(at.path, name);
             ArchiveContents contents;
             contents.ordinal = at.node->firstFileOrdinal() + i;
-            contents.listing = fd >= 0 ? listAt(fd, name, limits) : ArchiveListing{{}, true, false};
+            contents.listing = fd >= 0 ? listAt(fd, name, bounded) : ArchiveListing{{}, true, false};
             archives.push_back(std::move(contents));
         }
         if (fd >= 0) ::close(fd);
@@ -119,7 +121,8 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
     }
     std::sort(archives.begin(), archives.end(),
               [](const ArchiveContents& a, const ArchiveContents& b) { return a.ordinal < b.ordinal; });
-    return true;
+    // A stop during the last listing leaves it cut short.
+    return !cancel.load(std::memory_order_relaxed);
 }
 
 int unreadableArchiveCount(const std::vector<ArchiveContents>& archives) {
