@@ -89,8 +89,13 @@ for _ in $(seq "$runs"); do
 done
 sp=$(median "${start_plain[@]}") sa=$(median "${start_archives[@]}")
 echo "start-up to the painted tree: $sp ms without archive members, $sa ms with 100,000 ($(ratio "$sa" "$sp")); medians of $runs"
+# The two sets in turn, three rounds, each round a median of its own: the machine's load shifts between them.
 for case in 0 1; do
-    wp=$("$build/bench/quillon-search-bench" "$plainSet" --runs "$runs" --case "$case" | awk '/^mask/ { print $5 }')
-    wa=$("$build/bench/quillon-search-bench" "$archiveSet" --runs "$runs" --case "$case" | awk '/^mask/ { print $5 }')
-    echo "search by mask (case $case of quillon-search-bench): $wp ms without, $wa ms with ($(ratio "$wa" "$wp"))"
+    wp=() wa=()
+    for _ in 1 2 3; do
+        wp+=("$("$build/bench/quillon-search-bench" "$plainSet" --runs "$runs" --case "$case" | awk '/^mask/ { print $5 }')")
+        wa+=("$("$build/bench/quillon-search-bench" "$archiveSet" --runs "$runs" --case "$case" | awk '/^mask/ { print $5 }')")
+    done
+    p=$(median "${wp[@]}") a=$(median "${wa[@]}")
+    echo "search by mask (case $case of quillon-search-bench): $p ms without, $a ms with ($(ratio "$a" "$p")); rounds: ${wp[*]} / ${wa[*]}"
 done
