@@ -122,9 +122,13 @@ private slots:
         QCOMPARE(contents->index(row, size).data().toString(), QStringLiteral("3 KB"));
         form.ListViewDblClick();
         QCOMPARE(form.lastNode(), archive->id());
+        auto* box = child<QComboBox>(form, "PathBox");
+        QCOMPARE(box->itemText(0), QStringLiteral("Disk1:\\Backups\\photos-2019.zip\\"));
+        QCOMPARE(
+            box->itemIcon(0).pixmap(16).toImage(),
+            form.treeModel()->indexOf(archive).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage());
         for (int i = 0; i < contents->rowCount(); ++i) QVERIFY(contents->rowAt(i)->member);
 
-        auto* box = child<QComboBox>(form, "PathBox");
         box->insertItem(0, QStringLiteral("disk1:\\backups\\PHOTOS-2019.ZIP\\2019\\sub"));
         box->setCurrentIndex(0);
         form.GoButClick();

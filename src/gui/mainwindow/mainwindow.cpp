@@ -449,7 +449,8 @@ void TQuillonForm::FillContents() {
                         sizedFirst ? std::function<void()>([this] { AdjustColsExecute(); }) : nullptr);
     showItemCount();
     const QString path = fromBytes(GetNodePath(*node));
-    m_bars->PathBox->pushPath(path);
+    // An archive's own picture; every other node's follows from its path's text.
+    m_bars->PathBox->pushPath(path, node->isArchive() ? node->image() : -1);
     m_searchPane->setLookInLocation(path, node->image());
     if (adjust && !sizedFirst) AdjustColsExecute();
 }
