@@ -278,6 +278,14 @@ TEST(ArchiveSection, RoundTripAndDamage) {
     EXPECT_FALSE(ArchiveSection::decode(ArchiveSection::encode(backwards)));
 }
 
+TEST(ArchiveNodes, DamagedAndBoundedListingsAreCounted) {
+    std::vector<ArchiveContents> archives(4);
+    archives[1].listing.incomplete = true;
+    archives[2].listing.capped = true;
+    archives[3].listing.incomplete = archives[3].listing.capped = true;
+    EXPECT_EQ(unreadableArchiveCount(archives), 3);
+}
+
 TEST(ArchiveNodes, SummaryText) {
     EXPECT_EQ(unreadableArchivesText(3), "3 archives could not be read");
     EXPECT_EQ(unreadableArchivesText(1), "1 archive could not be read");

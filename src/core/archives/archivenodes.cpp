@@ -126,8 +126,9 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
 }
 
 int unreadableArchiveCount(const std::vector<ArchiveContents>& archives) {
-    return int(std::count_if(archives.begin(), archives.end(),
-                             [](const ArchiveContents& a) { return a.listing.incomplete; }));
+    return int(std::count_if(archives.begin(), archives.end(), [](const ArchiveContents& a) {
+        return a.listing.incomplete || a.listing.capped;
+    }));
 }
 
 std::string unreadableArchivesText(int count) {

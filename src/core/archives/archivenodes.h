@@ -22,7 +22,7 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
                         std::vector<ArchiveContents>& archives, const ArchiveLimits& limits = {},
                         const ArchiveSeen& seen = {});
 
-// The number of listings that stopped before their end.
+// The number of listings that stopped before their end, at damage or at a bound.
 int unreadableArchiveCount(const std::vector<ArchiveContents>& archives);
 // "3 archives could not be read" (one: "1 archive could not be read").
 std::string unreadableArchivesText(int count);
