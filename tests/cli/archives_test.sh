@@ -51,6 +51,10 @@ check "an archive is a search scope" "b.txt" \
 check "where gives a member's archive" "$work/src/Backups/photos-2019.zip" \
     "$(q where 'Disk1:\Backups\photos-2019.zip\2019\IMG_4411.jpg')"
 
+echo "new" > "$work/src/notes2.txt"
+check "update lists the archives again" "+	notes2.txt|1 added, 0 removed, 0 changed|2 archives could not be read" \
+    "$(q update Disk1 | paste -sd'|')"
+
 # Without --archives nothing changes: no member is found.
 q catalog "$work/src" --name Plain --again >/dev/null
 check "without --archives members are not cataloged" "0" \

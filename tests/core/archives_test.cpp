@@ -486,6 +486,7 @@ TEST_F(ArchiveCatalog, AnUpdateListsTheArchivesAgain) {
     request.mounts = &m_mounts;
     const UpdateResult result = updater.run(request);
     ASSERT_EQ(result.outcome, UpdateOutcome::Updated);
+    EXPECT_EQ(result.unreadableArchives, 1);  // broken.zip
     EXPECT_TRUE(resolveItemPath(catalog, "Disk1:\\Backups\\photos-2019.zip\\2020\\new.jpg").file);
     Catalog loaded;
     ASSERT_TRUE(load(loaded, folder));

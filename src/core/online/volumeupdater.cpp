@@ -257,6 +257,7 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
             result.outcome = UpdateOutcome::Cancelled;
             return result;
         }
+        result.unreadableArchives = unreadableArchiveCount(archives);
         extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
     }
 
