@@ -1,8 +1,12 @@
 // Writes a folder of synthetic catalog files for benchmarks and demos.
 //   quillon-gencatalogs OUT_DIR [--volumes N] [--files N] [--folders N] [--seed N] [--data] [--checksums]
+//                       [--archive-members N]
 // The files, folders and a tenth of .mp3 files with media info are spread over the volumes; names have the
 // lengths of real music, photo and document collections. With --data every catalog file gets its volume data
-// file: an identity, a description and the exact size and time of every file.
+// file: an identity, a description and the exact size and time of every file. With --archive-members N
+// (implies --data) about N archive members are added: the first .zip records of every volume become listed
+// archives of 100 members each (two folders of 49 files), made from names of their own so the catalog files
+// stay the same as without.
 #include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumename.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/volumedatafiles.h"
 
 using namespace quillon;
@@ -80,7 +85,11 @@ int main(int argc, char** argv) {
     const int folders = std::max(0, argValue(args, "--folders", 60'000));
     NameMaker names(std::uint32_t(argValue(args, "--seed", 1)));
     const bool withChecksums = std::find(args.begin(), args.end(), "--checksums") != args.end();
-    const bool withData = withChecksums || std::find(args.begin(), args.end(), "--data") != args.end();
+    const int archiveMembers = std::max(0, argValue(args, "--archive-members", 0));
+    const bool withData =
+        withChecksums || archiveMembers > 0 || std::find(args.begin(), args.end(), "--data") != args.end();
+    NameMaker memberNames(7);
+    const int archivesPerVolume = (archiveMembers / 100 + volumes - 1) / volumes;
     // Content checksums: every tenth file a copy of an earlier one.
     std::uint64_t contents = 0;
     const auto checksumOf = [](std::uint64_t content) {
@@ -136,11 +145,30 @@ int main(int argc, char** argv) {
             // them.
             std::vector<FileDetail> details;
             std::vector<ContentChecksum> checksums;
+            std::vector<ArchiveContents> archives;
             std::vector<const CatalogNode*> stack{volume};
             while (!stack.empty()) {
                 const CatalogNode* node = stack.back();
                 stack.pop_back();
                 for (const TFileData& file : node->data().Files) {
+                    if (int(archives.size()) < archivesPerVolume && file.Name().ends_with(".zip")) {
+                        ArchiveContents& archive = archives.emplace_back();
+                        archive.ordinal = details.size();
+                        for (std::uint32_t folder = 0; folder < 2; ++folder) {
+                            const auto at = std::uint32_t(archive.listing.entries.size());
+                            archive.listing.entries.push_back({ArchiveEntry::kRoot, true,
+                                                               memberNames.words(1, 2), 0,
+                                                               1'500'000'000'000'000'000});
+                            for (int m = 0; m < 49; ++m) {
+                                archive.listing.entries.push_back(
+                                    {at, false,
+                                     memberNames.words(1, 3) +
+                                         kExtensions[memberNames.pick(0, int(std::size(kExtensions)) - 1)],
+                                     std::uint64_t(memberNames.pick(0, 1 << 20)),
+                                     1'500'000'000'000'000'000 + std::int64_t(m) * 1'000'000'000});
+                            }
+                        }
+                    }
                     details.push_back({std::uint64_t(file.SizeKB) * 1024 - 100,
                                        std::int64_t(file.Date * 86400.0) * 1'000'000'000 + 123'456'789});
                     if (withChecksums) {
@@ -166,6 +194,8 @@ int main(int argc, char** argv) {
             const std::string data = out + volumeDataFileName(EncodeVolumeName(volumeName).fileName + ".qvl");
             ExtraSections extra;
             if (withChecksums) extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(checksums));
+            if (archiveMembers > 0)
+                extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
             if (Status s = writeVolumeData(data, path, *volume, identity, details, {}, extra); !s) {
                 std::cerr << s.message << '\n';
                 return 1;

@@ -98,7 +98,10 @@ int runLs(CliContext& context) {
                    ",\"kb\":" + (row.file ? std::to_string(row.file->SizeKB) : std::string("null")) +
                    ",\"modified\":\"" + isoText(row.date()) +
                    "\",\"media\":" + (media ? jsonString(mediaText(*row.file)) : "null") +
-                   ",\"info\":" + jsonMediaInfo(row.file ? mediaDetailOf(*node, *row.file) : nullptr) + "}\n";
+                   ",\"info\":" + jsonMediaInfo(row.file ? mediaDetailOf(*node, *row.file) : nullptr);
+            if (row.archive) out += ",\"archive\":true";
+            if (row.member) out += ",\"in_archive\":true";
+            out += "}\n";
         } else {
             out += row.name();
             out += '\t';

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "cli/clicontext.h"
+#include "core/archives/archivenodes.h"
 #include "core/cataloging/driveservices.h"
 #include "core/cataloging/scanobserver.h"
 #include "core/cataloging/volumecataloger.h"
@@ -91,7 +92,8 @@ std::string absoluteFolder(const std::string& path) {
 
 int runCatalog(CliContext& context) {
     constexpr const char* kUsageText =
-        "usage: quillon-cli catalog SOURCE --name NAME [--label TEXT] [--replace] [--again] [--checksums]";
+        "usage: quillon-cli catalog SOURCE --name NAME [--label TEXT] [--replace] [--again] [--checksums] "
+        "[--archives]";
     std::string name;
     std::string label;
     const bool hasName = context.takeOption("--name", name);
@@ -99,6 +101,7 @@ int runCatalog(CliContext& context) {
     const bool replace = context.takeFlag("--replace");
     const bool again = context.takeFlag("--again");
     const bool checksums = context.takeFlag("--checksums");
+    const bool archives = context.takeFlag("--archives");
     if (!context.checkNoUnknownOptions() || context.args().size() != 1 || !hasName) {
         return context.fail(kUsage, kUsageText);
     }
@@ -119,6 +122,7 @@ int runCatalog(CliContext& context) {
     const auto previousHandler = std::signal(SIGINT, onInterrupt);
     CatalogRequest request{source, name, label, context.catalogFolder()};
     request.checksums = checksums;
+    request.archives = archives;
     const CatalogResult result = cataloger.run(request);
     std::signal(SIGINT, previousHandler);
     observer.clearLine();
@@ -127,6 +131,9 @@ int runCatalog(CliContext& context) {
         case CatalogOutcome::Cataloged:
             std::cout << result.folders << " folders, " << result.files << " files\n";
             if (result.foldedFolders > 0) std::cout << foldedFoldersText(result.foldedFolders) << '\n';
+            // Their members read up to the damage are kept: a note, not a failure.
+            if (result.unreadableArchives > 0)
+                std::cout << unreadableArchivesText(result.unreadableArchives) << '\n';
             std::cout << std::flush;
             // Written all the same, but a script must not take it for a whole catalog.
             if (result.unreadableFolders > 0)

@@ -5,6 +5,7 @@
 
 #include "cli/clicontext.h"
 #include "cli/json.h"
+#include "core/archives/archivenodes.h"
 #include "core/catalog/nodepath.h"
 #include "core/online/onlinevolumes.h"
 #include "core/online/volumeupdater.h"
@@ -112,6 +113,7 @@ int runUpdate(CliContext& context) {
         }
     } else {
         out = changeListText(result.comparison);
+        if (result.unreadableArchives > 0) out += unreadableArchivesText(result.unreadableArchives) + '\n';
     }
     std::cout << out << std::flush;
     return kSuccess;

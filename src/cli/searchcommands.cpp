@@ -87,6 +87,9 @@ std::string jsonRow(const SearchRow& row) {
     out += ",\"modified\":\"" + isoText(row.date()) + '"';
     out += ",\"media\":" + (row.file && row.file->MediaInfo ? jsonString(mediaText(*row.file)) : "null");
     out += ",\"info\":" + jsonMediaInfo(row.file ? mediaDetailOf(*row.folder, *row.file) : nullptr);
+    const RowMark mark = rowMark(row);
+    if (mark == RowMark::Archive) out += ",\"archive\":true";
+    if (mark == RowMark::Member) out += ",\"in_archive\":true";
     out += "}\n";
     return out;
 }

@@ -553,6 +553,25 @@ TEST_F(SettingsFile, TheMediaColumnsOnceChosen) {
     EXPECT_EQ(readIni(), plain + "LV_MediaColumns=\n");
 }
 
+// So does the archives option, beside the checksums one.
+TEST_F(SettingsFile, TheArchivesOptionOnceTurnedOn) {
+    Settings s;
+    s.FirstStart = false;
+    ASSERT_TRUE(s.save(iniPath()));
+    const QByteArray plain = readIni();
+    s.CatalogArchives = true;
+    ASSERT_TRUE(s.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "[Cataloging]\nCatalogArchives=1\n");
+    Settings read;
+    ASSERT_TRUE(read.load(iniPath()));
+    EXPECT_TRUE(read.CatalogArchives);
+    EXPECT_FALSE(read.RecordChecksums);
+    read.CatalogArchives = false;
+    read.RecordChecksums = true;
+    ASSERT_TRUE(read.save(iniPath()));
+    EXPECT_EQ(readIni(), plain + "[Cataloging]\nCatalogArchives=0\nRecordChecksums=1\n");
+}
+
 TEST_F(SettingsFile, SavedValuesReadBack) {
     const Settings original = changedSettings();
     ASSERT_TRUE(original.save(iniPath()));

@@ -147,8 +147,64 @@ def masks():
     put("masks", "1252-accents", b"\1\xc4*\0\xe4pfel\0\xc4pfel")
 
 
+# ---- archives: small trees in the formats Python writes itself, and in those bsdtar writes when installed
+
+def archives():
+    import bz2
+    import gzip
+    import io
+    import lzma
+    import subprocess
+    import tarfile
+    import tempfile
+    import zipfile
+    fresh("archive")
+    members = [("2019/IMG_4411.jpg", b"j" * 300), ("2019/sub/b.txt", b"abc"), ("top.txt", b"0123456789")]
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("empty/", (2019, 7, 1, 12, 0, 0)), b"")
+        for name, data in members:
+            z.writestr(zipfile.ZipInfo(name, (2019, 7, 1, 12, 0, 0)), data)
+    zipped = buffer.getvalue()
+    put("archive", "tree.zip", zipped)
+    put("archive", "cut.zip", zipped[: len(zipped) // 2])
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w") as t:
+        for member, data in members:
+            info = tarfile.TarInfo(member)
+            info.size = len(data)
+            info.mtime = 1_500_000_000
+            t.addfile(info, io.BytesIO(data))
+    tar = buffer.getvalue()
+    put("archive", "tree.tar", tar)
+    put("archive", "tree.tar.gz", gzip.compress(tar, mtime=0))
+    put("archive", "tree.tar.bz2", bz2.compress(tar))
+    put("archive", "tree.tar.xz", lzma.compress(tar))
+    with tempfile.TemporaryDirectory() as work:
+        for member, data in members:
+            os.makedirs(os.path.join(work, "in", os.path.dirname(member)), exist_ok=True)
+            with open(os.path.join(work, "in", member), "wb") as f:
+                f.write(data)
+        for folder, _, files in os.walk(os.path.join(work, "in")):
+            for name in files + [""]:
+                os.utime(os.path.join(folder, name), (1_500_000_000, 1_500_000_000))
+        for fmt, name in (("7zip", "tree.7z"), ("cpio", "tree.cpio"), ("xar", "tree.xar"),
+                          ("iso9660", "tree.iso")):
+            out = os.path.join(work, name)
+            try:
+                subprocess.run(["bsdtar", "--format", fmt, "-cf", out, "-C", os.path.join(work, "in"), "."],
+                               check=True, capture_output=True)
+            except (OSError, subprocess.CalledProcessError):
+                continue
+            with open(out, "rb") as f:
+                data = f.read()
+            # An ISO image is mostly zeros: gzip keeps the seed small, and the reader takes it through the filter.
+            put("archive", name + ".gz" if fmt == "iso9660" else name, gzip.compress(data, mtime=0) if fmt == "iso9660" else data)
+
+
 if __name__ == "__main__":
     catalogs()
     id3()
     settings()
     masks()
+    archives()

@@ -522,6 +522,33 @@ private slots:
         QCOMPARE(dialog.NumFolders->text(), QStringLiteral("260"));
     }
 
+    // With the archives' contents on, archives that could not be read are counted in a box after the run.
+    void unreadableArchivesAreToldAboutInABox() {
+        CatalogFixture fixture;
+        QTemporaryDir source;
+        for (const char* name : {"a.zip", "b.7z", "c.tar.gz"}) {
+            QFile file(source.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not an archive");
+        }
+        Catalog catalog;
+        CatalogTreeModel model(catalog);
+        Settings settings;
+        settings.CatalogFolder = fixture.filePath(QStringLiteral("Catalogs/"));
+        settings.CatalogArchives = true;
+        RecordingMessageBoxes boxes;
+        boxes.queueAnswer(false);  // no other volume
+        FakeMountTable mounts;
+        TSelDirForm dialog(catalog, model, settings, {&boxes, &mounts, {}, {}, {}});
+        dialog.show();
+        QVERIFY(dialog.selectFolder(source.path()));
+        dialog.OKButClick();
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("3 archives could not be read"),
+                                             QStringLiteral("Will you catalog another volume or folder?")}));
+        QCOMPARE(boxes.shown().at(0).kind, MessageKind::Information);
+        QVERIFY(catalog.root().child(0)->volumeData()->archives);
+    }
+
     // Cancel pressed from the progress callback: the partial volume goes, nothing is written, the dialog
     // closes. A second OK during the scan starts nothing.
     void cancelMidScanLeavesNothing() {

@@ -107,8 +107,41 @@ VolumeData* CatalogNode::volumeData() const {
 }
 
 CatalogNode* CatalogNode::addFolder(std::string name, TFolderData data) {
-    return addChild(
+    CatalogNode* folder = addChild(
         std::unique_ptr<CatalogNode>(new CatalogNode(std::move(name), m_level + 1, this, std::move(data))));
+    if (m_kind != NodeKind::Folder) folder->m_kind = NodeKind::ArchiveFolder;
+    return folder;
+}
+
+CatalogNode* CatalogNode::addArchive(std::uint32_t fileIndex) {
+    const TFileData& file = m_data.Files[fileIndex];
+    std::unique_ptr<CatalogNode> node(
+        new CatalogNode(std::string(file.Name()), m_level + 1, this, NewFolderData(file.Date)));
+    node->m_kind = NodeKind::Archive;
+    node->m_archiveFile = fileIndex;
+    node->m_row = int(m_archives.size());
+    CatalogNode* added = m_archives.emplace_back(std::move(node)).get();
+    const auto at =
+        std::lower_bound(m_archivesByFile.begin(), m_archivesByFile.end(), fileIndex,
+                         [](const CatalogNode* a, std::uint32_t i) { return a->m_archiveFile < i; });
+    m_archivesByFile.insert(at, added);
+    return added;
+}
+
+const TFileData* CatalogNode::archiveFile() const {
+    if (!isArchive() || !m_parent || m_archiveFile >= m_parent->m_data.Files.size()) return nullptr;
+    return &m_parent->m_data.Files[m_archiveFile];
+}
+
+CatalogNode* CatalogNode::archiveOf(const TFileData& file) const {
+    const std::vector<TFileData>& files = m_data.Files;
+    if (m_archives.empty() || files.empty() || &file < files.data() || &file >= files.data() + files.size())
+        return nullptr;
+    const auto index = std::uint32_t(&file - files.data());
+    const auto at =
+        std::lower_bound(m_archivesByFile.begin(), m_archivesByFile.end(), index,
+                         [](const CatalogNode* a, std::uint32_t i) { return a->m_archiveFile < i; });
+    return at != m_archivesByFile.end() && (*at)->m_archiveFile == index ? *at : nullptr;
 }
 
 CatalogNode* CatalogNode::addChild(std::unique_ptr<CatalogNode> node) {
@@ -121,25 +154,31 @@ void CatalogNode::renumber(std::size_t from) {
     for (std::size_t i = from; i < m_children.size(); ++i) m_children[i]->m_row = int(i);
 }
 
-void CatalogNode::sortChildren() {
-    if (m_children.size() > 1) {
+void CatalogNode::sortByText(std::vector<std::unique_ptr<CatalogNode>>& nodes) {
+    if (nodes.size() > 1) {
         const CodePage& cp = activeCodePage();
         struct Keyed {
             QCollatorSortKey key;
             std::unique_ptr<CatalogNode> node;
         };
         std::vector<Keyed> keyed;
-        keyed.reserve(m_children.size());
-        for (auto& child : m_children) keyed.push_back({cp.sortKey(child->m_text), std::move(child)});
+        keyed.reserve(nodes.size());
+        for (auto& child : nodes) keyed.push_back({cp.sortKey(child->m_text), std::move(child)});
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
             const int c = a.key.compare(b.key);
             // Texts that collate alike still get one order, by their bytes.
             return c != 0 ? c < 0 : a.node->m_text < b.node->m_text;
         });
-        for (std::size_t i = 0; i < keyed.size(); ++i) m_children[i] = std::move(keyed[i].node);
-        renumber(0);
+        for (std::size_t i = 0; i < keyed.size(); ++i) nodes[i] = std::move(keyed[i].node);
     }
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i]->m_row = int(i);
+}
+
+void CatalogNode::sortChildren() {
+    if (m_children.size() > 1) sortByText(m_children);
     for (auto& child : m_children) child->sortChildren();
+    if (m_archives.size() > 1) sortByText(m_archives);
+    for (auto& archive : m_archives) archive->sortChildren();
 }
 
 Catalog::Catalog() : m_root(new CatalogNode(std::string(kRootText), 0, nullptr, TFolderData{})) {}
@@ -155,9 +194,11 @@ void Catalog::remove(CatalogNode* node) {
     if (!node || !node->m_parent) return;
     CatalogNode* parent = node->m_parent;
     const auto row = std::size_t(node->m_row);
-    std::unique_ptr<CatalogNode> taken = std::move(parent->m_children[row]);
-    parent->m_children.erase(parent->m_children.begin() + std::ptrdiff_t(row));
-    parent->renumber(row);
+    if (node->isArchive()) std::erase(parent->m_archivesByFile, node);
+    auto& siblings = node->isArchive() ? parent->m_archives : parent->m_children;
+    std::unique_ptr<CatalogNode> taken = std::move(siblings[row]);
+    siblings.erase(siblings.begin() + std::ptrdiff_t(row));
+    for (std::size_t i = row; i < siblings.size(); ++i) siblings[i]->m_row = int(i);
     if (m_keepRemoved) m_removed.push_back(std::move(taken));
 }
 
@@ -223,6 +264,7 @@ CatalogNode* Catalog::findById(std::uint64_t id) {
         stack.pop_back();
         if (node->id() == id) return node;
         for (const auto& child : node->children()) stack.push_back(child.get());
+        for (const auto& archive : node->archives()) stack.push_back(archive.get());
     }
     return nullptr;
 }

@@ -71,8 +71,20 @@ TFolderData NewFolderData(DateTime date);
 TFileData makeFileData(TextStore& store, std::string_view name, std::int64_t byteSize, DateTime date,
                        std::string_view artist = {}, std::string_view title = {});
 
+// What a node of level 2 and deeper stands for.
+enum class NodeKind : std::uint8_t {
+    Folder,         // a folder of the catalog file
+    Archive,        // an archive whose members were listed: its files and folders are the members
+    ArchiveFolder,  // a folder inside an archive
+};
+
 // A node of the catalog tree: the root "My Catalogs" (level 0, no data), a volume (level 1) or a folder
 // (level 2 and deeper). Files are not nodes; they are the records of their folder's data.
+//
+// An archive whose members were listed is a node too, but not one of its folder's children: the catalog
+// file knows it only as a file record, and everything that walks the children (writing, file ordinals,
+// updates, duplicates) sees the volume as the catalog file holds it. The archives of a folder are its
+// archives(); what shows a folder's contents, its tree branch, a path or a search takes them as steps.
 class CatalogNode final {
 public:
     CatalogNode(const CatalogNode&) = delete;
@@ -93,9 +105,36 @@ public:
     TFolderData& data() { return m_data; }
     const TFolderData& data() const { return m_data; }
 
-    // 0 root, 1 volume, 2 folder; a folder shows 3 when selected.
-    int image() const { return m_level == 0 ? 0 : (m_level == 1 ? 1 : 2); }
-    int selectedImage() const { return m_level >= 2 ? 3 : image(); }
+    NodeKind kind() const { return m_kind; }
+    bool isArchive() const { return m_kind == NodeKind::Archive; }
+    // True for an archive and the folders inside one: their files and folders are archive members.
+    bool insideArchive() const { return m_kind != NodeKind::Folder; }
+
+    // The archives of this folder whose members were listed, sorted as the children are.
+    const std::vector<std::unique_ptr<CatalogNode>>& archives() const { return m_archives; }
+    // Adds the archive that is the file record fileIndex of this folder's files.
+    CatalogNode* addArchive(std::uint32_t fileIndex);
+    // For an archive: the index of its file record among its folder's files, and the record.
+    std::uint32_t archiveFileIndex() const { return m_archiveFile; }
+    const TFileData* archiveFile() const;
+    // The archive node of one of this folder's file records; null when the file is no listed archive.
+    CatalogNode* archiveOf(const TFileData& file) const;
+
+    // The nodes shown below this one in the tree: the children, then the archives.
+    std::size_t shownChildCount() const { return m_children.size() + m_archives.size(); }
+    CatalogNode* shownChild(std::size_t index) const {
+        return index < m_children.size() ? m_children[index].get()
+                                         : m_archives[index - m_children.size()].get();
+    }
+    // The position among the parent's shown children.
+    int shownRow() const {
+        return m_kind == NodeKind::Archive && m_parent ? int(m_parent->m_children.size()) + m_row : m_row;
+    }
+
+    // 0 root, 1 volume, 2 folder, 6 archive; a folder shows 3 when selected.
+    int image() const { return m_level == 0 ? 0 : (m_level == 1 ? 1 : (isArchive() ? kArchiveImage : 2)); }
+    int selectedImage() const { return m_level >= 2 && !isArchive() ? 3 : image(); }
+    static constexpr int kArchiveImage = 6;
 
     // The volume this node belongs to (itself for a volume); null for the root.
     CatalogNode* volume();
@@ -119,6 +158,7 @@ private:
     CatalogNode(std::string text, int level, CatalogNode* parent, TFolderData data);
     CatalogNode* addChild(std::unique_ptr<CatalogNode> node);
     void sortChildren();
+    static void sortByText(std::vector<std::unique_ptr<CatalogNode>>& nodes);
     void renumber(std::size_t from);
 
     std::string m_text;
@@ -127,10 +167,14 @@ private:
     TFolderData m_data;
     std::unique_ptr<TextStore> m_store;        // volumes only
     std::unique_ptr<VolumeData> m_volumeData;  // volumes only
+    std::vector<std::unique_ptr<CatalogNode>> m_archives;
+    std::vector<CatalogNode*> m_archivesByFile;  // the archives by their file record's index
     std::uint64_t m_id = 0;
     int m_level = 0;
     int m_row = 0;
     std::uint32_t m_firstFile = 0;
+    std::uint32_t m_archiveFile = 0;  // archives only
+    NodeKind m_kind = NodeKind::Folder;
 };
 
 // The one in-memory model of all catalogs: the root and every volume below it.
@@ -178,7 +222,7 @@ private:
 };
 
 // Sum of the sizes of every file of the node and of all nodes below it, in 64 bits: a 32-bit sum wraps past
-// 2 TiB.
+// 2 TiB. The archives below a folder count as the files they are; an archive's own sum is its members'.
 std::int64_t FolderSizeKB(const CatalogNode& node);
 
 struct SubtreeCounts {

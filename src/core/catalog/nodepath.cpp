@@ -41,9 +41,10 @@ CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path) {
             component = component.substr(0, last);
         }
         CatalogNode* match = nullptr;
-        for (const auto& child : current->children()) {
+        for (std::size_t i = 0; i < current->shownChildCount(); ++i) {
+            CatalogNode* child = current->shownChild(i);
             if (cp.equalsNoCase(child->text(), component)) {
-                match = child.get();
+                match = child;
                 break;
             }
         }

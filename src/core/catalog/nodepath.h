@@ -17,8 +17,9 @@ std::string GetNodePath(const CatalogNode& node);
 std::string innerPath(const CatalogNode& node);
 
 // Resolves a path string as the path box does: "My Catalogs" (exact letter case) is the root; otherwise the
-// first component less its last character names a volume and each further component a folder, compared
-// without regard to case, first match in displayed order. Null when nothing matches.
+// first component less its last character names a volume and each further component a folder or a listed
+// archive ("Disk1:\Backups\photos.zip\2019\"), compared without regard to case, first match in displayed
+// order (folders before archives). Null when nothing matches.
 CatalogNode* resolveNodePath(Catalog& catalog, std::string_view path);
 
 // A folder or a file of the catalog; file is null for a folder (or a volume, or the root).

@@ -17,6 +17,7 @@ inline constexpr std::string_view kPhaseSaving = " Saving...";
 inline constexpr std::string_view kPhaseSorting = " Sorting...";
 inline constexpr std::string_view kPhaseEnding = " Ending...";
 inline constexpr std::string_view kPhaseReadingContents = " Reading contents...";
+inline constexpr std::string_view kPhaseListingArchives = " Reading archives...";
 
 // Where the scan is. The views are valid only during the call: an observer that repaints later copies them.
 struct ScanProgress {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/archives/archivenodes.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/catalogloader.h"
 #include "core/catalog/volumefiles.h"
@@ -12,6 +13,7 @@
 #include "core/cataloging/mediascan.h"
 #include "core/cataloging/volumeidentifier.h"
 #include "core/text/codepage.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/volumedatafiles.h"
 
 namespace quillon {
@@ -124,6 +126,22 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
         }
         extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
     }
+    std::vector<ArchiveContents> archives;
+    if (request.archives) {
+        m_observer.phase(kPhaseListingArchives);
+        const auto seen = [&](std::string_view folder, std::string_view name) {
+            m_observer.progress({folder, name, result.folders, result.files, 0});
+        };
+        if (!listVolumeArchives(root, *volume, m_cancel, archives, {}, seen)) {
+            m_observer.beginTreeUpdate();
+            m_catalog.remove(volume);
+            m_observer.endTreeUpdate();
+            result.outcome = CatalogOutcome::Cancelled;
+            return result;
+        }
+        result.unreadableArchives = unreadableArchiveCount(archives);
+        extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
+    }
 
     const auto dropVolume = [&](CatalogOutcome outcome, const std::string& message) {
         m_observer.beginTreeUpdate();
@@ -186,6 +204,8 @@ CatalogResult VolumeCataloger::catalogVolume(const CatalogRequest& request) {
 
     m_observer.phase(kPhaseSorting);
     m_observer.beginTreeUpdate();
+    // The members are shown only when the file that keeps them was written.
+    if (data.archives) attachArchives(*volume, archives);
     files.removeReplaced(replaced, path);
     lock.release();
     m_catalog.sort();

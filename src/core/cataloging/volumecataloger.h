@@ -29,6 +29,8 @@ struct CatalogRequest {
     const MountTable* mounts = nullptr;
     // Reads every file's content after the scan and keeps its checksum in the volume data file.
     bool checksums = false;
+    // Lists the members of every archive met (by its name) into the volume data file.
+    bool archives = false;
 };
 
 enum class CatalogOutcome {
@@ -50,6 +52,7 @@ struct CatalogResult {
     int foldedFolders = 0;  // deeper than the catalog holds: kept at its deepest level (foldedFoldersText)
     int unreadableFolders =
         0;  // could not be read: the catalog misses what they hold (unreadableFoldersText)
+    int unreadableArchives = 0;  // listed only in part, or not at all (unreadableArchivesText)
 };
 
 // True when a catalog file of the folder (not its sub-folders), other than skipFile, holds the header

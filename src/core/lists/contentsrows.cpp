@@ -9,6 +9,13 @@ std::vector<ContentsRow> contentsRows(const Catalog& catalog, const CatalogNode&
     for (const auto& child : node.children()) rows.push_back({child.get(), nullptr, child->image()});
     if (node.level() > 0) {
         for (const TFileData& file : node.data().Files) rows.push_back({nullptr, &file, kFileImage});
+        if (node.insideArchive())
+            for (ContentsRow& row : rows) row.member = true;
+        if (!node.archives().empty()) {
+            const std::size_t first = node.childCount();
+            for (const auto& archive : node.archives())
+                rows[first + archive->archiveFileIndex()].archive = archive.get();
+        }
     }
     return rows;
 }

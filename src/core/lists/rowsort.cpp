@@ -69,8 +69,8 @@ int threeWay(const T& a, const T& b) {
 }
 
 std::optional<std::int64_t> shownKB(const TFileData* file, std::int64_t totalKB) {
+    if (totalKB >= 0) return totalKB;  // Space's total, an archive's members' included
     if (file) return file->SizeKB;
-    if (totalKB >= 0) return totalKB;
     return std::nullopt;
 }
 

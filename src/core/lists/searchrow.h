@@ -39,6 +39,12 @@ struct SearchRow {
     const CatalogNode* pathFolder() const { return file ? folder : folder->parent(); }
 };
 
+// An archive's file row, or a member of an archive (a file or folder inside one).
+inline RowMark rowMark(const SearchRow& row) {
+    if (row.folder->insideArchive()) return RowMark::Member;
+    return row.file && row.folder->archiveOf(*row.file) ? RowMark::Archive : RowMark::Plain;
+}
+
 inline SearchRow fileHit(const CatalogNode& folder, const TFileData& file) {
     return {&folder, &file, -1};
 }

@@ -109,8 +109,16 @@ bool isFoldedPath(const CatalogNode& node) {
 }  // namespace
 
 std::string fileSystemPath(const std::string& onlineFolder, const CatalogNode& node, const TFileData* file) {
+    // An archive's members have no path of their own: they are found in the archive.
+    const CatalogNode* start = &node;
+    if (node.insideArchive()) {
+        const CatalogNode* archive = &node;
+        while (!archive->isArchive()) archive = archive->parent();
+        start = archive->parent();
+        file = archive->archiveFile();
+    }
     std::vector<const CatalogNode*> chain;
-    for (const CatalogNode* n = &node; n && n->level() >= 2; n = n->parent()) chain.push_back(n);
+    for (const CatalogNode* n = start; n && n->level() >= 2; n = n->parent()) chain.push_back(n);
     std::string path = onlineFolder;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (path.empty() || path.back() != '/') path += '/';

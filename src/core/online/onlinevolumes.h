@@ -40,7 +40,8 @@ private:
 };
 
 // The file-system path of a folder or file of a volume whose source is now at onlineFolder: the names from
-// the volume down joined by "/", then the file's name when file is given.
+// the volume down joined by "/", then the file's name when file is given. For a file or folder inside an
+// archive, the archive's path.
 std::string fileSystemPath(const std::string& onlineFolder, const CatalogNode& node,
                            const TFileData* file = nullptr);
 

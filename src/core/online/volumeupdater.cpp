@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/archives/archivenodes.h"
 #include "core/catalog/catalogchanges.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/volumefiles.h"
@@ -15,6 +16,7 @@
 #include "core/cataloging/volumeidentifier.h"
 #include "core/media/mediareader.h"
 #include "core/online/onlinevolumes.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/mediadetails.h"
 #include "core/volumedata/volumedatafiles.h"
 
@@ -299,6 +301,21 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         }
         extra.emplace_back(SectionType::Checksums, ChecksumSection::encode(*checksums));
     }
+    // A volume cataloged with its archives' members keeps them: the archives are listed again.
+    std::vector<ArchiveContents> archives;
+    if (oldData.archives) {
+        m_observer.phase(kPhaseListingArchives);
+        const auto seen = [&](std::string_view folder, std::string_view name) {
+            m_observer.progress({folder, name, scanner.folderCount(), scanner.fileCount(), 0});
+        };
+        if (!listVolumeArchives(root, *fresh, m_cancel, archives, {}, seen)) {
+            dropFresh();
+            result.outcome = UpdateOutcome::Cancelled;
+            return result;
+        }
+        result.unreadableArchives = unreadableArchiveCount(archives);
+        extra.emplace_back(SectionType::Archives, ArchiveSection::encode(archives));
+    }
 
     m_observer.phase(kPhaseSaving);
     const std::string label = oldData.label.value_or(std::string());
@@ -339,6 +356,7 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     data.sourcePath = source;
     data.description = oldData.description;
     (void)writeVolumeData(dataPath, path, *fresh, identity, details, std::move(media), extra);
+    if (data.archives) attachArchives(*fresh, archives);
     lock.release();
 
     m_observer.phase(kPhaseSorting);

@@ -26,7 +26,8 @@ bool plainAscii(std::string_view s) {
 }
 
 // Visits every node below the root in the walk order of a search run: a node, then its children one after
-// the other with everything inside each. Iterative, as trees can be deeper than the stack allows.
+// the other with everything inside each, then its archives likewise. Iterative, as trees can be deeper than
+// the stack allows.
 template <typename Visit>
 bool walkNodes(const Catalog& catalog, const std::atomic<bool>* stop, Visit visit) {
     std::vector<const CatalogNode*> pending;
@@ -37,10 +38,17 @@ bool walkNodes(const Catalog& catalog, const std::atomic<bool>* stop, Visit visi
         const CatalogNode* node = pending.back();
         pending.pop_back();
         visit(*node);
+        const auto& archives = node->archives();
+        for (auto it = archives.rbegin(); it != archives.rend(); ++it) pending.push_back(it->get());
         const auto& children = node->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(it->get());
     }
     return true;
+}
+
+// A folder is a row of its own; a volume is not, nor an archive, whose row is its file record's.
+bool hasFolderRow(const CatalogNode& node) {
+    return node.level() >= 2 && !node.isArchive();
 }
 
 // The first position p in [pos, end) at which the folded needle starts and ends before end; npos for none.
@@ -107,7 +115,7 @@ std::unique_ptr<NameIndex> NameIndex::build(const Catalog& catalog, const CodePa
     std::size_t bytes = 0;
     std::size_t segments = 0;
     const bool counted = walkNodes(catalog, stop, [&](const CatalogNode& node) {
-        const bool row = node.level() >= 2;
+        const bool row = hasFolderRow(node);
         std::size_t names = row ? 1 : 0;
         if (row) bytes += node.text().size() + 1;
         for (const TFileData& file : node.data().Files) bytes += file.NameLength + 1;
@@ -117,7 +125,7 @@ std::unique_ptr<NameIndex> NameIndex::build(const Catalog& catalog, const CodePa
     if (!counted) return nullptr;
     index->m_arena.reserve(bytes + kPadding);
     index->m_segments.reserve(segments);
-    if (!walkNodes(catalog, stop, [&](const CatalogNode& node) { index->addNode(node, node.level() >= 2); }))
+    if (!walkNodes(catalog, stop, [&](const CatalogNode& node) { index->addNode(node, hasFolderRow(node)); }))
         return nullptr;
     index->m_arena.append(kPadding, '\0');
     return index;

@@ -141,6 +141,12 @@ void SearchRun::searchNodeAfter(const CatalogNode& node, const SearchRow* last, 
         if (m_stopped) return;
         m_place = &node;
     }
+    // An archive's own row is its file record, met above; its members follow its folder's sub-folders.
+    for (const auto& archive : node.archives()) {
+        searchNodeAfter(*archive, last, passed);
+        if (m_stopped) return;
+        m_place = &node;
+    }
 }
 
 void SearchRun::searchAllVolumes(const Catalog& catalog) {

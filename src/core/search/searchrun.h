@@ -67,9 +67,9 @@ struct SearchOutcome {
 };
 
 // One search run: walks the scope and tests every file and folder with the engine. A folder's files come
-// first, then each sub-folder's own row just before the rows from inside it; the node a walk starts at is
-// never a hit itself. The engine is read for every entry, so criteria set on it during progress apply at
-// once.
+// first, then each sub-folder's own row just before the rows from inside it, then the members of its listed
+// archives (an archive's row is its file record); the node a walk starts at is never a hit itself. The engine
+// is read for every entry, so criteria set on it during progress apply at once.
 class SearchRun final {
 public:
     SearchRun(SearchEngine& engine, SearchHooks hooks);

@@ -45,6 +45,7 @@ bool Settings::load(const QString& path) {
     PathBar = ini.readBool(kView, "PathBar", defaults.PathBar);
     AutoAdjust = ini.readBool(kView, "AutoAdjust", defaults.AutoAdjust);
     RecordChecksums = ini.readBool(kCataloging, "RecordChecksums", defaults.RecordChecksums);
+    CatalogArchives = ini.readBool(kCataloging, "CatalogArchives", defaults.CatalogArchives);
 
     Left = ini.readInteger(kWindow, "Left", defaults.Left);
     Top = ini.readInteger(kWindow, "Top", defaults.Top);
@@ -76,6 +77,8 @@ bool Settings::save(const QString& path) const {
     // Only once it was turned on: a file of a user who never did stays as older versions wrote it.
     if (RecordChecksums || ini.value(kCataloging, "RecordChecksums"))
         allWritten &= ini.writeBool(kCataloging, "RecordChecksums", RecordChecksums);
+    if (CatalogArchives || ini.value(kCataloging, "CatalogArchives"))
+        allWritten &= ini.writeBool(kCataloging, "CatalogArchives", CatalogArchives);
 
     allWritten &= ini.writeInteger(kWindow, "Left", Left);
     allWritten &= ini.writeInteger(kWindow, "Top", Top);

@@ -33,6 +33,7 @@ public:
 
     // [Cataloging]
     bool RecordChecksums = false;  // read every file's content and keep its checksum in the volume data file
+    bool CatalogArchives = false;  // list the members of archives into the volume data file
 
     // [Window]: where the main window was when the program last ended, in pixels; the defaults are the
     // window's first place. Left and Top are the frame's corner, Width and Height the client area's size,

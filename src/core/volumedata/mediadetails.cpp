@@ -53,6 +53,8 @@ void attachMediaDetails(CatalogNode& volume, std::vector<MediaEntry> entries) {
 const MediaDetail* mediaDetailOf(const CatalogNode& node, const TFileData& file) {
     const VolumeData* data = node.volumeData();
     const std::vector<TFileData>& files = node.data().Files;
+    // Archive members have no file ordinals.
+    if (node.insideArchive()) return nullptr;
     if (!data || data->media.empty() || files.empty() || &file < files.data() ||
         &file >= files.data() + files.size()) {
         return nullptr;

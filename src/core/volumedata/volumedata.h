@@ -30,6 +30,9 @@ struct VolumeData {
     std::optional<std::uint64_t> fileDetailCount;
     // What the tags of its media files say, by increasing file ordinal; only files that have any.
     std::vector<MediaEntry> media;
+    // The volume was cataloged with the members of its archives (the file holds an archives section); an
+    // update lists them again.
+    bool archives = false;
 
     bool operator==(const VolumeData&) const = default;
 };

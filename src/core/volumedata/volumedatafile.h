@@ -20,6 +20,7 @@ enum class SectionType : std::uint32_t {
     FileDetails = 3,  // FileDetailsSection: exact size and time of every file record
     Checksums = 5,    // ChecksumSection: the XXH3-128 of every file record's content
     Media = 4,        // MediaSection: tags of audio files, EXIF data of photos, per file ordinal
+    Archives = 6,     // ArchiveSection: the member trees of archives, per file ordinal
 };
 
 // A volume data file ("<encoded volume name>.qvx"), the companion of a catalog file: a magic, the format

@@ -1,9 +1,12 @@
 #include "core/volumedata/volumedatafiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include "core/archives/archivenodes.h"
 #include "core/catalog/catalogfile.h"
+#include "core/volumedata/archivesection.h"
 #include "core/volumedata/catalogbinding.h"
 #include "core/volumedata/filedetailssection.h"
 #include "core/volumedata/mediadetails.h"
@@ -43,6 +46,20 @@ void attachMedia(CatalogNode& volume, const VolumeDataFile& file, std::uint64_t 
     attachMediaDetails(volume, std::move(*entries));
 }
 
+namespace {
+
+// The member trees of the volume's archives, when the section is whole and fits the files.
+void attachArchiveSection(CatalogNode& volume, const VolumeDataFile& file, std::uint64_t files) {
+    const VolumeDataFile::Section* section = file.find(SectionType::Archives);
+    if (!section || !section->complete()) return;
+    std::optional<std::vector<ArchiveContents>> archives = ArchiveSection::decode(section->payload);
+    if (!archives || (!archives->empty() && archives->back().ordinal >= files)) return;
+    volume.volumeData()->archives = true;
+    attachArchives(volume, *archives);
+}
+
+}  // namespace
+
 std::optional<VolumeDataFile> readVolumeDataForLoad(const std::string& dataPath) {
     // The per-file details are read when they are needed; their count is all loading takes.
     return VolumeDataFile::read(dataPath, {SectionType::FileDetails}, FileDetailsSection::kCountBytes);
@@ -71,6 +88,7 @@ void loadVolumeData(CatalogNode& volume, const ReadOutcome& read, const std::opt
     data.binding = readBinding;
     data.fileDetailCount = detailCount;
     attachMedia(volume, *file, files);
+    attachArchiveSection(volume, *file, files);
 }
 
 Status writeVolumeData(const std::string& dataPath, const std::string& catalogPath, CatalogNode& volume,
@@ -78,6 +96,7 @@ Status writeVolumeData(const std::string& dataPath, const std::string& catalogPa
                        std::vector<MediaEntry> media, const ExtraSections& extra) {
     VolumeData& data = *volume.volumeData();
     data.bound = false;
+    data.archives = false;
     data.identity.reset();
     data.fileDetailCount.reset();
     const std::uint64_t files = numberFileRecords(volume);
@@ -105,6 +124,8 @@ Status writeVolumeData(const std::string& dataPath, const std::string& catalogPa
     data.bound = true;
     data.binding = *binding;
     data.identity = identity;
+    data.archives = std::any_of(extra.begin(), extra.end(),
+                                [](const auto& section) { return section.first == SectionType::Archives; });
     if (detailed) data.fileDetailCount = files;
     if (withMedia) attachMediaDetails(volume, std::move(media));
     return status;

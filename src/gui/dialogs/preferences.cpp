@@ -37,10 +37,16 @@ TPreferences::TPreferences(bool autoOpen, bool askForLast, QWidget* parent) : QD
     m_recordChecksums->setToolTip(
         QStringLiteral("Read every file when cataloging, to find duplicates and verify disks later"));
 
+    m_catalogArchives = new QCheckBox(QStringLiteral("Catalog the contents of archives"), m_bevel1);
+    m_catalogArchives->setObjectName(QStringLiteral("CatalogArchives"));
+    m_catalogArchives->setToolTip(QStringLiteral(
+        "List the files inside zip, 7z, rar, tar and ISO archives, to browse and search them"));
+
     auto* checks = new QVBoxLayout(m_bevel1);
     checks->addWidget(m_autoOpen);
     checks->addWidget(m_askForLast);
     checks->addWidget(m_recordChecksums);
+    checks->addWidget(m_catalogArchives);
 
     m_okBut = new QPushButton(QStringLiteral("&OK"), this);
     m_okBut->setObjectName(QStringLiteral("OKBut"));
@@ -77,10 +83,12 @@ bool TPreferences::execute(QWidget* parent, bool& autoOpen, bool& askForLast) {
 bool TPreferences::execute(QWidget* parent, Settings& settings) {
     TPreferences dialog(settings.AutoOpen, settings.AskForLast, parent);
     dialog.setRecordChecksums(settings.RecordChecksums);
+    dialog.setCatalogArchives(settings.CatalogArchives);
     if (dialog.exec() != QDialog::Accepted) return false;
     settings.AutoOpen = dialog.autoOpen();
     settings.AskForLast = dialog.askForLast();
     settings.RecordChecksums = dialog.recordChecksums();
+    settings.CatalogArchives = dialog.catalogArchives();
     return true;
 }
 
@@ -90,6 +98,14 @@ bool TPreferences::recordChecksums() const {
 
 void TPreferences::setRecordChecksums(bool on) {
     m_recordChecksums->setChecked(on);
+}
+
+bool TPreferences::catalogArchives() const {
+    return m_catalogArchives->isChecked();
+}
+
+void TPreferences::setCatalogArchives(bool on) {
+    m_catalogArchives->setChecked(on);
 }
 
 bool TPreferences::autoOpen() const {

@@ -24,7 +24,8 @@ public:
     // Shows the dialog modally over parent. On OK the check boxes' states are copied into autoOpen and
     // askForLast and true is returned; on Cancel or Escape both are left as they were.
     static bool execute(QWidget* parent, bool& autoOpen, bool& askForLast);
-    // The same on the AutoOpen and AskForLast of the program's settings, and on its RecordChecksums.
+    // The same on the AutoOpen and AskForLast of the program's settings, and on its RecordChecksums and
+    // CatalogArchives.
     static bool execute(QWidget* parent, Settings& settings);
 
     // The check boxes' current states.
@@ -32,6 +33,8 @@ public:
     bool askForLast() const;
     bool recordChecksums() const;
     void setRecordChecksums(bool on);
+    bool catalogArchives() const;
+    void setCatalogArchives(bool on);
 
 public slots:
     void OKButClick();
@@ -42,6 +45,7 @@ private:
     QCheckBox* m_autoOpen = nullptr;
     QCheckBox* m_askForLast = nullptr;
     QCheckBox* m_recordChecksums = nullptr;
+    QCheckBox* m_catalogArchives = nullptr;
     QPushButton* m_okBut = nullptr;
     QPushButton* m_cancelBut = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/archives/archivenodes.h"
 #include "core/settings/settings.h"
 #include "core/text/codepage.h"
 #include "gui/dialogs/placesmodel.h"
@@ -258,6 +259,7 @@ void TSelDirForm::OKButClick() {
     request.catalogFolder = pathBytes(m_settings.CatalogFolder);
     request.mounts = m_services.mounts ? m_services.mounts : m_ownMounts.get();
     request.checksums = m_settings.RecordChecksums;
+    request.archives = m_settings.CatalogArchives;
 
     m_scanning = true;
     m_scanStarted = false;
@@ -294,6 +296,9 @@ void TSelDirForm::OKButClick() {
         m_services.boxes->warning(this, fromBytes(unreadableFoldersText(result.unreadableFolders)));
     if (result.foldedFolders > 0)
         m_services.boxes->information(this, fromBytes(foldedFoldersText(result.foldedFolders)));
+    // Their members up to the damage are kept: a note, not a warning.
+    if (result.unreadableArchives > 0)
+        m_services.boxes->information(this, fromBytes(unreadableArchivesText(result.unreadableArchives)));
 
     VolumeName->setEnabled(true);
     CurDir->clear();

@@ -1,6 +1,7 @@
 #include "gui/lists/catalogtreemodel.h"
 
 #include "core/text/codepage.h"
+#include "gui/resources/icons.h"
 #include "gui/resources/imagelists.h"
 
 namespace quillon {
@@ -9,7 +10,9 @@ CatalogTreeModel::CatalogTreeModel(Catalog& catalog, QObject* parent)
     : QAbstractItemModel(parent),
       CatalogChanges(catalog),
       m_images{catalogImage(0), catalogImage(1), catalogImage(2)},
-      m_onlineVolumeImage(withOnlineMark(catalogImage(1))) {}
+      m_onlineVolumeImage(withOnlineMark(catalogImage(1))),
+      m_archiveImage(catalogImage(int(CatalogImage::Archive))),
+      m_archiveFolderImage(withArchiveMark(catalogImage(int(CatalogImage::Folder)))) {}
 
 void CatalogTreeModel::onlineChanged() {
     const QModelIndex root = rootIndex();
@@ -25,7 +28,7 @@ CatalogNode* CatalogTreeModel::nodeAt(const QModelIndex& index) const {
 QModelIndex CatalogTreeModel::indexOf(const CatalogNode* node) const {
     if (!node) return {};
     // The root's own row field is not a position under a parent: it is the model's single top row.
-    const int row = node->level() == 0 ? 0 : node->row();
+    const int row = node->level() == 0 ? 0 : node->shownRow();
     return createIndex(row, 0, const_cast<CatalogNode*>(node));
 }
 
@@ -33,8 +36,8 @@ QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& pare
     if (row < 0 || column != 0) return {};
     if (!parent.isValid()) return row == 0 ? indexOf(&catalog().root()) : QModelIndex();
     const CatalogNode* node = nodeAt(parent);
-    if (parent.column() != 0 || std::size_t(row) >= node->childCount()) return {};
-    return createIndex(row, 0, node->child(std::size_t(row)));
+    if (parent.column() != 0 || std::size_t(row) >= node->shownChildCount()) return {};
+    return createIndex(row, 0, node->shownChild(std::size_t(row)));
 }
 
 QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const {
@@ -45,7 +48,7 @@ QModelIndex CatalogTreeModel::parent(const QModelIndex& child) const {
 int CatalogTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return 1;
     if (parent.column() != 0) return 0;
-    return int(nodeAt(parent)->childCount());
+    return int(nodeAt(parent)->shownChildCount());
 }
 
 int CatalogTreeModel::columnCount(const QModelIndex&) const {
@@ -66,6 +69,8 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
             return activeCodePage().toUnicode(node->text());
         case Qt::DecorationRole:
             if (node->level() == 1 && m_online && m_online(*node)) return m_onlineVolumeImage;
+            if (node->isArchive()) return m_archiveImage;
+            if (node->insideArchive()) return m_archiveFolderImage;
             return m_images[std::size_t(node->image())];
         case OnlineRole:
             return node->level() == 1 && m_online && m_online(*node);

@@ -63,6 +63,8 @@ public:
 private:
     std::array<QIcon, 3> m_images;
     QIcon m_onlineVolumeImage;
+    QIcon m_archiveImage;
+    QIcon m_archiveFolderImage;
     std::function<bool(const CatalogNode& volume)> m_online;
     EditHandler m_edited;
     bool m_editing = false;

@@ -14,8 +14,9 @@ QString ContentsModel::text(const ContentsRow& row, int column) const {
         case NameColumn:
             return activeCodePage().toUnicode(row.name());
         case SizeColumn:
-            if (row.file) return activeLocaleFormat().sizeText(row.file->SizeKB);
+            // Space's total first: an archive's row shows its members' then.
             if (row.totalKB >= 0) return activeLocaleFormat().sizeText(row.totalKB);
+            if (row.file) return activeLocaleFormat().sizeText(row.file->SizeKB);
             return QLatin1StringView(kSubDirText.data(), qsizetype(kSubDirText.size()));
         case ModifiedColumn:
             return activeLocaleFormat().dateText(row.date());

@@ -12,6 +12,7 @@
 #include "core/lists/rowsort.h"
 #include "gui/columnsizing/celltexts.h"
 #include "gui/columnsizing/textadvances.h"
+#include "gui/resources/icons.h"
 #include "gui/resources/imagelists.h"
 
 namespace quillon {
@@ -141,7 +142,7 @@ public:
             case Qt::DecorationRole:
                 if (index.column() == 0 && rowImage(*row) >= 0 &&
                     std::size_t(rowImage(*row)) < m_images.size())
-                    return m_images[std::size_t(rowImage(*row))];
+                    return decoration(*row, std::size_t(rowImage(*row)));
                 return {};
             case Qt::TextAlignmentRole:
                 return index.column() == sizeColumn() ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -196,6 +197,20 @@ protected:
     }
 
 private:
+    // The row's image; archives show theirs, and members carry the archive mark.
+    QIcon decoration(const Row& row, std::size_t image) const {
+        switch (rowMark(row)) {
+            case RowMark::Archive:
+                return m_archiveImage;
+            case RowMark::Member:
+                if (m_markedImages[image].isNull()) m_markedImages[image] = withArchiveMark(m_images[image]);
+                return m_markedImages[image];
+            case RowMark::Plain:
+                break;
+        }
+        return m_images[image];
+    }
+
     // Lets order(rows) put the rows in a new order, telling the views, whose persistent indexes follow the
     // records they refer to.
     template <class Order>
@@ -230,6 +245,8 @@ private:
     std::vector<MediaField> m_media;
     const CatalogNode* m_folder = nullptr;
     std::array<QIcon, 6> m_images;
+    QIcon m_archiveImage{catalogImage(int(CatalogImage::Archive))};
+    mutable std::array<QIcon, 6> m_markedImages;
 };
 
 }  // namespace quillon

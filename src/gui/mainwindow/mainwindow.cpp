@@ -455,7 +455,8 @@ void TQuillonForm::FillContents() {
                         sizedFirst ? std::function<void()>([this] { AdjustColsExecute(); }) : nullptr);
     showItemCount();
     const QString path = fromBytes(GetNodePath(*node));
-    m_bars->PathBox->pushPath(path);
+    // An archive's own picture; every other node's follows from its path's text.
+    m_bars->PathBox->pushPath(path, node->isArchive() ? node->image() : -1);
     m_searchPane->setLookInLocation(path, node->image());
     if (adjust && !sizedFirst) AdjustColsExecute();
 }
@@ -476,7 +477,7 @@ void TQuillonForm::ListViewColumnClick(ItemListView* sender, int column) {
 
 void TQuillonForm::ListViewDblClick() {
     const ContentsRow* row = m_contents->rowAt(ListView->selectedRow());
-    if (row && row->node) selectNode(row->node);
+    if (row && row->opens()) selectNode(row->opens());
 }
 
 void TQuillonForm::ListViewKeyDown(ItemListView* sender) {
@@ -486,6 +487,8 @@ void TQuillonForm::ListViewKeyDown(ItemListView* sender) {
     }
     const int selected = ListView->selectedRow();
     const ContentsRow* row = m_contents->rowAt(selected);
+    // An archive's row shows the total of its members in place of its own size.
+    if (row && row->archive) m_contents->setTotal(selected, FolderSizeKB(*row->archive));
     if (!row || row->image == kFileImage || !row->node) return;
     m_contents->setTotal(selected, FolderSizeKB(*row->node));
 }

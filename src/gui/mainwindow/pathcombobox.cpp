@@ -18,9 +18,9 @@ int pathImage(const QString& text) {
 
 }  // namespace
 
-void PathComboBox::pushPath(const QString& path) {
+void PathComboBox::pushPath(const QString& path, int image) {
     if (count() > 9) removeItem(count() - 1);
-    insertItem(0, catalogImage(pathImage(path)), path);
+    insertItem(0, catalogImage(image >= 0 ? image : pathImage(path)), path);
     setCurrentIndex(0);
 }
 

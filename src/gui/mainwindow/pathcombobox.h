@@ -15,8 +15,8 @@ class PathComboBox final : public QComboBox {
 public:
     using QComboBox::QComboBox;
 
-    // Puts the path on top, with the picture its text tells, and keeps the ten newest.
-    void pushPath(const QString& path);
+    // Puts the path on top, with the picture its text tells (or image, when given), and keeps the ten newest.
+    void pushPath(const QString& path, int image = -1);
     // Search mode puts "Search Results" on top, once however often it is entered; folders mode takes it off.
     void showSearchResults();
     void dropSearchResults();

@@ -100,6 +100,22 @@ void drawPage(QPainter& painter, const QRectF& page, bool lines) {
         painter.drawLine(QPointF(page.left() + 1.5, y), QPointF(page.right() - 1.5, y));
 }
 
+// A parcel: a brown box with a strap across and a zip down its middle.
+void drawArchive(QPainter& painter) {
+    const QRectF box(2.0, 3.5, 12.0, 10.5);
+    painter.setPen(outlinePen());
+    painter.setBrush(QColor(205, 160, 95));
+    painter.drawRect(box);
+    painter.setBrush(QColor(170, 120, 60));
+    painter.drawRect(QRectF(box.left(), box.top(), box.width(), 2.5));
+    QPen zip(QColor(70, 70, 70));
+    zip.setWidthF(1.0);
+    painter.setPen(zip);
+    for (qreal y = box.top() + 3.5; y < box.bottom() - 0.5; y += 2.0)
+        painter.drawLine(QPointF(7.0, y), QPointF(9.0, y));
+    painter.drawLine(QPointF(8.0, box.top()), QPointF(8.0, box.bottom()));
+}
+
 void drawDisc(QPainter& painter, const QPointF& centre, qreal radius) {
     QRadialGradient shine(centre, radius, centre + QPointF(-radius / 3, -radius / 3));
     shine.setColorAt(0, QColor(250, 250, 255));
@@ -189,6 +205,7 @@ constexpr std::array<Themed, kCatalogImageCount> kCatalogThemeNames{{
     {"folder-open", nullptr},
     {"text-x-generic", "unknown"},
     {"system-search", "edit-find"},
+    {"package-x-generic", "application-x-archive"},
 }};
 
 constexpr std::array<Themed, kToolbarImageCount> kToolbarThemeNames{{
@@ -257,6 +274,9 @@ QPixmap drawnCatalogPixmap(int index, int size) {
         case CatalogImage::SearchResults:
             drawPage(painter, QRectF(1.5, 1.5, 9.0, 12.0), true);
             drawMagnifier(painter, QPointF(9.5, 9.0), 3.2);
+            break;
+        case CatalogImage::Archive:
+            drawArchive(painter);
             break;
     }
     return pixmap;

@@ -6,8 +6,16 @@
 namespace quillon {
 
 // The images of the catalog tree and the lists, by the index every view uses for them.
-enum class CatalogImage { Root = 0, Volume = 1, Folder = 2, OpenFolder = 3, File = 4, SearchResults = 5 };
-inline constexpr int kCatalogImageCount = 6;
+enum class CatalogImage {
+    Root = 0,
+    Volume = 1,
+    Folder = 2,
+    OpenFolder = 3,
+    File = 4,
+    SearchResults = 5,
+    Archive = 6,  // an archive whose members were listed
+};
+inline constexpr int kCatalogImageCount = 7;
 
 // The images of the standard toolbar.
 enum class ToolbarImage { Back = 0, Forward = 1, Up = 2, Search = 3, Folders = 4, Views = 5 };
@@ -17,10 +25,10 @@ inline constexpr int kToolbarImageCount = 6;
 inline constexpr int kSmallIconSize = 16;
 inline constexpr int kLargeIconSize = 32;
 
-// The image with the given index (0 to 5) at both sizes: the desktop theme's icon where the theme has a
+// The image with the given index (0 to 6) at both sizes: the desktop theme's icon where the theme has a
 // fitting one, else ours. Null for any other index.
 QIcon catalogIcon(int index);
-// catalogIcon(index) as a pixmap of size by size pixels (16 or 32). Null for an index outside 0 to 5.
+// catalogIcon(index) as a pixmap of size by size pixels (16 or 32). Null for an index outside 0 to 6.
 QPixmap catalogPixmap(int index, int size);
 // Our own picture for the index, whatever the theme holds: the fallback, and the one tests can compare.
 QPixmap drawnCatalogPixmap(int index, int size);

@@ -33,6 +33,23 @@ QIcon withOnlineMark(const QIcon& image) {
     return marked;
 }
 
+QIcon withArchiveMark(const QIcon& image) {
+    QIcon marked;
+    for (const int size : {kSmallIconSize, kLargeIconSize}) {
+        QPixmap pixmap = image.pixmap(size, size);
+        QPainter painter(&pixmap);
+        const int mark = std::max(6, size / 2);
+        const QRectF box(0.5, size - mark + 0.5, mark - 1.0, mark - 1.0);
+        painter.setPen(QPen(QColor(60, 40, 20), std::max(1.0, size / 16.0)));
+        painter.setBrush(QColor(205, 160, 95));
+        painter.drawRect(box);
+        painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+        painter.end();
+        marked.addPixmap(pixmap);
+    }
+    return marked;
+}
+
 QIcon toolImage(ToolImage image) {
     switch (image) {
         case ToolImage::Back:

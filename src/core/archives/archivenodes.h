@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/archives/archivelisting.h"
+#include "core/catalog/catalog.h"
+
+namespace quillon {
+
+// The archives of a volume just scanned from the folder root (no trailing "/"), whose nodes' first file
+// ordinals are set: every file whose name marks an archive is opened (never through a link, never when it is
+// not a regular file) and its member headers listed, folder by folder. Listings come by increasing ordinal;
+// an archive that cannot be opened is an empty, incomplete listing. Returns false when cancel was set on the
+// way (it is read once per archive). seen, when given, hears of each archive before it is read: its folder's
+// path and its name.
+using ArchiveSeen = std::function<void(std::string_view folder, std::string_view name)>;
+bool listVolumeArchives(const std::string& root, const CatalogNode& volume, const std::atomic<bool>& cancel,
+                        std::vector<ArchiveContents>& archives, const ArchiveLimits& limits = {},
+                        const ArchiveSeen& seen = {});
+
+// The number of listings that stopped before their end, at damage or at a bound.
+int unreadableArchiveCount(const std::vector<ArchiveContents>& archives);
+// "3 archives could not be read" (one: "1 archive could not be read").
+std::string unreadableArchivesText(int count);
+
+// Gives the volume's folders the nodes of their listed archives: each archive below the folder that holds
+// its file record, its members as its files and folders (their texts in the volume's store). The nodes' first
+// file ordinals must be set (numberFileRecords); archives whose ordinal is no file record are left out, as
+// are archives the volume has already. The tree is sorted afterwards.
+void attachArchives(CatalogNode& volume, const std::vector<ArchiveContents>& archives);
+
+}  // namespace quillon
