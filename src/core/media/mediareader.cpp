@@ -14,10 +14,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
+#include <vector>
 
 #include "core/media/mpegaudio.h"
 #include "core/media/videolibrary.h"
@@ -46,11 +48,6 @@ std::string lowerExtension(std::string_view name) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     }
     return ext;
-}
-
-template <std::size_t N>
-bool listed(const std::array<const char*, N>& list, const std::string& ext) {
-    return std::any_of(list.begin(), list.end(), [&ext](const char* known) { return ext == known; });
 }
 
 std::string utf8(const TagLib::String& text) {
@@ -422,13 +419,47 @@ std::string MediaDetail::camera() const {
     return make + ' ' + model;
 }
 
+namespace {
+
+// An extension of at most 4 letters, lower-cased, as one number (0 for none and for a longer one): every
+// file name of a tree is asked about, and comparing texts showed in the time of an update.
+constexpr std::uint32_t extensionKey(std::string_view ext) {
+    if (ext.empty() || ext.size() > 4) return 0;
+    std::uint32_t key = 0;
+    for (const char c : ext) {
+        key = key << 8 | static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return key;
+}
+
+struct FamilyKey {
+    std::uint32_t key;
+    MediaFamily family;
+};
+
+std::vector<FamilyKey> familyKeys() {
+    std::vector<FamilyKey> keys;
+    const auto add = [&keys](const auto& list, MediaFamily family) {
+        for (const char* ext : list) keys.push_back({extensionKey(ext), family});
+    };
+    add(kAudioExtensions, MediaFamily::Audio);
+    add(kPhotoExtensions, MediaFamily::Photo);
+    add(kVideoExtensions, MediaFamily::Video);
+    std::sort(keys.begin(), keys.end(), [](const FamilyKey& a, const FamilyKey& b) { return a.key < b.key; });
+    return keys;
+}
+
+}  // namespace
+
 MediaFamily mediaFamilyOf(std::string_view name) {
-    const std::string ext = lowerExtension(name);
-    if (ext.empty()) return MediaFamily::None;
-    if (listed(kAudioExtensions, ext)) return MediaFamily::Audio;
-    if (listed(kPhotoExtensions, ext)) return MediaFamily::Photo;
-    if (listed(kVideoExtensions, ext)) return MediaFamily::Video;
-    return MediaFamily::None;
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return MediaFamily::None;
+    const std::uint32_t key = extensionKey(name.substr(dot + 1));
+    if (key == 0) return MediaFamily::None;
+    static const std::vector<FamilyKey> keys = familyKeys();
+    const auto found = std::lower_bound(
+        keys.begin(), keys.end(), key, [](const FamilyKey& k, std::uint32_t value) { return k.key < value; });
+    return found != keys.end() && found->key == key ? found->family : MediaFamily::None;
 }
 
 std::optional<MediaDetail> readMediaDetail(const std::string& path) {
