@@ -365,6 +365,13 @@ private slots:
                      (QStringList{QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Modified"),
                                   QStringLiteral("Media Info"), QStringLiteral("Album"),
                                   QStringLiteral("Duration"), QStringLiteral("Dimensions")}));
+            // Sized to their contents, the added columns still show their titles.
+            form.actions()->AdjustCols->trigger();
+            for (int c = 4; c < 7; ++c) {
+                const QString title = model.headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(header->sectionSize(c) > header->fontMetrics().horizontalAdvance(title),
+                         qPrintable(title));
+            }
             QCOMPARE(modelText(model, {0, 4, 5, 6}).mid(2),
                      (QStringList{QStringLiteral("Album.flac\tBlue\t3:20\t"),
                                   QStringLiteral("cover.jpg\t\t\t640 x 480"),

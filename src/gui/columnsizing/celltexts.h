@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 #include <vector>
 
 namespace quillon {
 
 class TextAdvances;
+
+// Header data of a column that the column resize never makes narrower than its title (true).
+inline constexpr int kKeepsTitleRole = Qt::UserRole + 1;
 
 // The display text of a cell without a model index or a QVariant around it, for code that reads every cell of
 // a long list (the column resize).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gui/columnsizing/celltexts.h"
 #include "gui/columnsizing/columnsizer.h"
 
 namespace quillon {
@@ -322,11 +323,19 @@ void ItemListView::adjustColumns() {
     const int picture = model->rowCount() > 0 ? m_details->iconSize().width() + kPictureSpacing : 0;
     m_details->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_filling = true;
-    for (std::size_t c = 0; c < widest.size(); ++c)
-        m_details->setColumnWidth(int(c), widest[c] + kColumnMargin + (c == 0 ? picture : 0));
+    const QFontMetrics titles = m_details->horizontalHeader()->fontMetrics();
+    int width = 0;
+    for (std::size_t c = 0; c < widest.size(); ++c) {
+        width = widest[c] + kColumnMargin + (c == 0 ? picture : 0);
+        // Columns the user added show their titles whole, with room for the sort mark.
+        if (model->headerData(int(c), Qt::Horizontal, kKeepsTitleRole).toBool()) {
+            const QString title = model->headerData(int(c), Qt::Horizontal).toString();
+            width = std::max(width, titles.horizontalAdvance(title) + titles.height() + kColumnMargin);
+        }
+        m_details->setColumnWidth(int(c), width);
+    }
     m_filling = false;
-    if (!widest.empty())
-        m_lastColumnWidth = widest.back() + kColumnMargin + (widest.size() == 1 ? picture : 0);
+    if (!widest.empty()) m_lastColumnWidth = width;
     fillToEdge();
 }
 

@@ -159,6 +159,8 @@ public:
         if (role == Qt::DisplayRole) return columnTitle(section);
         if (role == Qt::TextAlignmentRole && section == sizeColumn())
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        // A media column was asked for by name: sized to its contents, it still shows its title.
+        if (role == kKeepsTitleRole) return mediaFieldAt(section).has_value();
         return {};
     }
 
