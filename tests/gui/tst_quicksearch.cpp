@@ -1,6 +1,8 @@
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -11,6 +13,7 @@
 #include "gui/lists/itemlistview.h"
 #include "gui/lists/searchresultsmodel.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/mainwindow/quillonactions.h"
 #include "gui/search/quicksearchcontroller.h"
 #include "gui/search/searchpane.h"
 #include "support/catalogfixture.h"
@@ -93,11 +96,18 @@ private slots:
         }
         // The list is the search results list, with volume and path.
         QVERIFY(child<QToolButton>(form, "SBut")->isChecked());
+        // Sized while it was empty, the list is sized again for the next hits.
+        child<ItemListView>(form, "SearchView")->adjustColumns();
         box->clear();
         QTest::keyClicks(box, QStringLiteral("ROSE*"));
         QVERIFY(waitForResults(form));
         QCOMPARE(modelText(*form.searchModel(), {kNameColumn, kVolumeColumn, kPathColumn}),
                  QStringList{QStringLiteral("rose garden.png\tDisc1\tGardens\\")});
+        // With Auto Resize the columns fit the hits once they are in.
+        QVERIFY(form.actions()->AutoAdjust1->isChecked());
+        QHeaderView* header = child<ItemListView>(form, "SearchView")->detailsView()->horizontalHeader();
+        QVERIFY(header->sectionSize(kNameColumn) >
+                header->fontMetrics().horizontalAdvance(QStringLiteral("rose garden.png")));
         box->clear();
         QTest::keyClicks(box, QStringLiteral("[*"));
         QVERIFY(waitForResults(form));

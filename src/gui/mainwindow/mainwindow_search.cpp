@@ -151,6 +151,8 @@ void TQuillonForm::quickSearchFinished(const QString& text, int count, const QSt
     setStatusText(0, fromBytes(catalogsText(m_catalog.volumeCount())));
     setStatusText(1, error.isEmpty() ? fromBytes(matchesFoundText(std::size_t(count))) : error);
     m_actions->SaveSR->setEnabled(!SearchView->isHidden());
+    // As after Search Now: sized once the hits are all in.
+    if (m_actions->AutoAdjust1->isChecked()) SearchView->adjustColumns();
 }
 
 void TQuillonForm::QuickBoxReturn() {
