@@ -478,6 +478,13 @@ TEST_F(ArchiveCatalog, AnUpdateListsTheArchivesAgain) {
     std::vector<Member> more = sampleMembers();
     more.push_back({"2020/new.jpg", "n"});
     put("Backups/photos-2019.zip", makeArchive(format(archive_write_set_format_zip), more));
+    // disc.iso's bytes change, its size and time do not: its listing is kept, not read again.
+    const std::string iso = m_src + "/Backups/Inner/disc.iso";
+    struct stat before {};
+    ASSERT_EQ(::stat(iso.c_str(), &before), 0);
+    put("Backups/Inner/disc.iso", std::string(std::size_t(before.st_size), 'x'));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, iso.c_str(), times, 0), 0);
     Yes yes;
     VolumeUpdater updater(catalog, yes);
     UpdateRequest request;
@@ -486,12 +493,13 @@ TEST_F(ArchiveCatalog, AnUpdateListsTheArchivesAgain) {
     request.mounts = &m_mounts;
     const UpdateResult result = updater.run(request);
     ASSERT_EQ(result.outcome, UpdateOutcome::Updated);
-    EXPECT_EQ(result.unreadableArchives, 1);  // broken.zip
+    EXPECT_EQ(result.unreadableArchives, 1);  // broken.zip, listed again
+    EXPECT_EQ(result.archivesKept, 2);        // disc.iso and old.tar.gz
     EXPECT_TRUE(resolveItemPath(catalog, "Disk1:\\Backups\\photos-2019.zip\\2020\\new.jpg").file);
     Catalog loaded;
     ASSERT_TRUE(load(loaded, folder));
     EXPECT_TRUE(resolveItemPath(loaded, "Disk1:\\Backups\\photos-2019.zip\\2020\\new.jpg").file);
-    EXPECT_TRUE(resolveNodePath(loaded, "Disk1:\\Backups\\Inner\\disc.iso\\"));
+    EXPECT_TRUE(resolveItemPath(loaded, "Disk1:\\Backups\\Inner\\disc.iso\\IMG_4411.jpg").file);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void buildMembers(CatalogNode& archive, const ArchiveListing& listing, TextStore
 
 bool listVolumeArchives(const std::string& root, const CatalogNode& volume, const std::atomic<bool>& cancel,
                         std::vector<ArchiveContents>& archives, const ArchiveLimits& limits,
-                        const ArchiveSeen& seen) {
+                        const ArchiveSeen& seen, const ArchiveKept& kept) {
     archives.clear();
     ArchiveLimits bounded = limits;
     bounded.stop = &cancel;
@@ -111,7 +111,11 @@ bool listVolumeArchives(const std::string& root, const CatalogNode& volume, cons
             if (seen) seen(at.path, name);
             ArchiveContents contents;
             contents.ordinal = at.node->firstFileOrdinal() + i;
-            contents.listing = fd >= 0 ? listAt(fd, name, bounded) : ArchiveListing{{}, true, false};
+            if (std::optional<ArchiveListing> known =
+                    kept ? kept(at.path, name, contents.ordinal) : std::nullopt)
+                contents.listing = std::move(*known);
+            else
+                contents.listing = fd >= 0 ? listAt(fd, name, bounded) : ArchiveListing{{}, true, false};
             archives.push_back(std::move(contents));
         }
         if (fd >= 0) ::close(fd);

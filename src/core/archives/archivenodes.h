@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,14 @@ namespace quillon {
 // an archive that cannot be opened is an empty, incomplete listing. Returns false when cancel was set on the
 // way (it is read once per archive). seen, when given, hears of each archive before it is read: its folder's
 // path and its name.
+// kept, when given, may give an archive's listing in place of reading it (an update keeps the listings of
+// archives unchanged in size and time).
 using ArchiveSeen = std::function<void(std::string_view folder, std::string_view name)>;
+using ArchiveKept = std::function<std::optional<ArchiveListing>(
+    std::string_view folder, std::string_view name, std::uint64_t ordinal)>;
 bool listVolumeArchives(const std::string& root, const CatalogNode& volume, const std::atomic<bool>& cancel,
                         std::vector<ArchiveContents>& archives, const ArchiveLimits& limits = {},
-                        const ArchiveSeen& seen = {});
+                        const ArchiveSeen& seen = {}, const ArchiveKept& kept = {});
 
 // The number of listings that stopped before their end, at damage or at a bound.
 int unreadableArchiveCount(const std::vector<ArchiveContents>& archives);

@@ -73,6 +73,32 @@ void collectDetails(const CatalogNode& node, std::string& path, const std::vecto
     }
 }
 
+// The complete listing of every archive of the old tree whose size and time are known, by its path below the
+// root.
+void collectListings(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
+                     std::vector<ArchiveContents>& listings,
+                     std::unordered_map<std::string, std::pair<FileDetail, ArchiveListing>>& out) {
+    const std::size_t length = path.size();
+    const auto& files = node.data().Files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::uint64_t ordinal = node.firstFileOrdinal() + i;
+        const auto at =
+            std::lower_bound(listings.begin(), listings.end(), ordinal,
+                             [](const ArchiveContents& a, std::uint64_t o) { return a.ordinal < o; });
+        if (at == listings.end() || at->ordinal != ordinal || at->listing.incomplete || at->listing.capped ||
+            ordinal >= details.size() || details[ordinal].modifiedNs == FileDetail::kUnknownTime)
+            continue;
+        path.append(files[i].Name());
+        out.emplace(path, std::pair(details[ordinal], std::move(at->listing)));
+        path.resize(length);
+    }
+    for (const auto& child : node.children()) {
+        path.append(child->text()).append("/");
+        collectListings(*child, path, details, listings, out);
+        path.resize(length);
+    }
+}
+
 // The checksum of every file of the old tree whose size and time are known, by its path below the root.
 void collectChecksums(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
                       const std::vector<ContentChecksum>& checksums,
@@ -308,7 +334,28 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         const auto seen = [&](std::string_view folder, std::string_view name) {
             m_observer.progress({folder, name, scanner.folderCount(), scanner.fileCount(), 0});
         };
-        if (!listVolumeArchives(root, *fresh, m_cancel, archives, {}, seen)) {
+        // Archives unchanged in size and time keep their complete listings; the others are listed again.
+        std::unordered_map<std::string, std::pair<FileDetail, ArchiveListing>> keptListings;
+        if (oldDetails) {
+            if (std::optional<std::vector<ArchiveContents>> listings = readArchiveListings(dataPath, *old)) {
+                std::string walk;
+                collectListings(*old, walk, *oldDetails, *listings, keptListings);
+            }
+        }
+        const auto kept = [&](std::string_view folder, std::string_view name,
+                              std::uint64_t ordinal) -> std::optional<ArchiveListing> {
+            std::string relative(folder.size() > root.size() ? folder.substr(root.size() + 1)
+                                                             : std::string_view());
+            if (!relative.empty()) relative += '/';
+            relative.append(name);
+            const auto found = keptListings.find(relative);
+            if (found == keptListings.end() || ordinal >= details.size() ||
+                !(found->second.first == details[ordinal]))
+                return std::nullopt;
+            ++result.archivesKept;
+            return std::move(found->second.second);
+        };
+        if (!listVolumeArchives(root, *fresh, m_cancel, archives, {}, seen, kept)) {
             dropFresh();
             result.outcome = UpdateOutcome::Cancelled;
             return result;

@@ -49,6 +49,7 @@ struct UpdateResult {
     int checksumsKept = 0;          // files whose checksum was kept, unchanged in size and time
     int detailsRead = 0;            // media files whose details were read (tags, EXIF data, streams)
     int detailsKept = 0;            // media files whose details were kept, unchanged in size and time
+    int archivesKept = 0;           // archives whose listing was kept, unchanged in size and time
     int unreadableArchives = 0;     // of a volume cataloged with its archives' members, those listed in part
     // Verifying: the files unchanged in size and time whose content no longer has its checksum (inner paths,
     // names joined by "\"), in path order, and whether the volume had checksums to compare at all.

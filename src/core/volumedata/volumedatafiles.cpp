@@ -175,4 +175,19 @@ std::optional<std::vector<ContentChecksum>> readChecksums(const std::string& dat
     return checksums;
 }
 
+std::optional<std::vector<ArchiveContents>> readArchiveListings(const std::string& dataPath,
+                                                                const CatalogNode& volume) {
+    const VolumeData& data = *volume.volumeData();
+    if (!data.bound) return std::nullopt;
+    const std::optional<VolumeDataFile> file = VolumeDataFile::read(dataPath);
+    if (!file || file->binding != data.binding) return std::nullopt;
+    const VolumeDataFile::Section* section = file->find(SectionType::Archives);
+    if (!section || !section->complete()) return std::nullopt;
+    std::optional<std::vector<ArchiveContents>> archives = ArchiveSection::decode(section->payload);
+    if (!archives ||
+        (!archives->empty() && archives->back().ordinal >= std::uint64_t(countSubtree(volume).files)))
+        return std::nullopt;
+    return archives;
+}
+
 }  // namespace quillon

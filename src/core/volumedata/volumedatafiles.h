@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/archives/archivelisting.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfile.h"
 #include "core/catalog/status.h"
@@ -63,5 +64,10 @@ std::optional<std::vector<FileDetail>> readFileDetails(const std::string& dataPa
 // nothing when it has none or no longer matches the volume as loaded.
 std::optional<std::vector<ContentChecksum>> readChecksums(const std::string& dataPath,
                                                           const CatalogNode& volume);
+
+// The member lists of the volume's archives, by file ordinal, from its volume data file; nothing when it has
+// none or no longer matches the volume as loaded.
+std::optional<std::vector<ArchiveContents>> readArchiveListings(const std::string& dataPath,
+                                                                const CatalogNode& volume);
 
 }  // namespace quillon
