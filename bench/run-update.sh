@@ -35,6 +35,9 @@ for run in $(seq "$runs"); do
     same+=("$(wall_ms cli update bench)")
     # Every 100th file, from a different start each run, gets a new time.
     awk -v r="$run" 'NR % 100 == r % 100' "$work/files" | tr '\n' '\0' | xargs -0 touch -d "@$((1600000000 + run))"
+    # The touched inodes are written out before the timing: a catalog's fdatasync would otherwise commit them
+    # with its own journal entry, a cost of making the changes, not of finding them.
+    sync
     changed+=("$(wall_ms cli update bench)")
     rm -rf "$work/fresh"
     fresh+=("$(wall_ms "$build/src/cli/quillon-cli" --catalogs "$work/fresh/" catalog "$tree" --name fresh)")
