@@ -13,40 +13,10 @@ namespace quillon {
 
 namespace {
 
-constexpr std::int64_t kEpochDays = 25569;  // 1970-01-01 as a day count from 1899-12-30
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+// Member times as the scan gives files theirs; a member without one gets the fallback.
+DateTime memberDate(LocalTimeConverter& times, std::int64_t ns, DateTime unknown) {
+    return ns == INT64_MIN ? unknown : times.convert(floorDiv(ns, 1'000'000'000));
 }
-
-// Member times as local day counts at the catalog's 2 seconds, the local offset looked up once per quarter
-// hour of UTC: a listing's members mostly share a few hours.
-class MemberTimes final {
-public:
-    DateTime convert(std::int64_t ns, DateTime unknown) {
-        if (ns == INT64_MIN) return unknown;
-        const std::int64_t seconds = floorDiv(ns, 1'000'000'000);
-        const std::int64_t block = floorDiv(seconds, 900);
-        if (block != m_block) {
-            const auto at = time_t(block * 900);
-            tm parts{};
-            m_offset = ::localtime_r(&at, &parts) ? parts.tm_gmtoff : 0;
-            m_block = block;
-        }
-        std::int64_t local = seconds + m_offset;
-        local -= local - floorDiv(local, 2) * 2;
-        const std::int64_t days = floorDiv(local, kSecondsPerDay);
-        if (days + kEpochDays < 0) return fromUnixTime(seconds);
-        const std::int64_t secondOfDay = local - days * kSecondsPerDay;
-        return double(days + kEpochDays) + double(secondOfDay) / double(kSecondsPerDay);
-    }
-
-private:
-    std::int64_t m_block = INT64_MIN;
-    std::int64_t m_offset = 0;
-};
 
 ArchiveListing listAt(int folderFd, std::string_view name, const ArchiveLimits& limits) {
     const std::string file(name);
@@ -63,14 +33,15 @@ ArchiveListing listAt(int folderFd, std::string_view name, const ArchiveLimits& 
     return listing;
 }
 
-void buildMembers(CatalogNode& archive, const ArchiveListing& listing, TextStore& store, MemberTimes& times) {
+void buildMembers(CatalogNode& archive, const ArchiveListing& listing, TextStore& store,
+                  LocalTimeConverter& times) {
     const DateTime fallback = archive.data().Date;
     std::vector<CatalogNode*> folders(listing.entries.size(), nullptr);
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const ArchiveEntry& entry = listing.entries[i];
         CatalogNode* parent = entry.parent == ArchiveEntry::kRoot ? &archive : folders[entry.parent];
         if (!parent) continue;
-        const DateTime date = times.convert(entry.mtimeNs, fallback);
+        const DateTime date = memberDate(times, entry.mtimeNs, fallback);
         if (entry.folder) {
             folders[i] = parent->addFolder(entry.name, NewFolderData(date));
         } else {
@@ -143,7 +114,7 @@ std::string unreadableArchivesText(int count) {
 void attachArchives(CatalogNode& volume, const std::vector<ArchiveContents>& archives) {
     TextStore* store = volume.store();
     if (!store || archives.empty()) return;
-    MemberTimes times;
+    LocalTimeConverter times;
     // The folders that hold files, by their first ordinal: the tree may be sorted already.
     std::vector<CatalogNode*> holders;
     std::vector<CatalogNode*> stack{&volume};

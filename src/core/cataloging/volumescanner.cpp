@@ -38,15 +38,6 @@ constexpr std::size_t kQueueTarget = 4;
 constexpr std::size_t kSplitPathLength = 2048;
 constexpr unsigned kMostThreads = 4;
 
-// Seconds from 1970-01-01 back to 1899-12-30, the day count's origin.
-constexpr std::int64_t kEpochDays = 25569;
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // The smallest date a catalog file holds, for an entry whose time stamp cannot be read.
 DateTime unknownDate() {
     return dosToDateTime((1u << 21) | (1u << 16));
@@ -92,34 +83,6 @@ struct VolumeScanner::Listing {
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
     std::size_t size = 0;
-};
-
-// Modification times as the catalog keeps them: local day counts truncated to the 2 seconds of a DOS
-// date-time. The local offset is looked up once per quarter hour of UTC (offsets and their changes fall on
-// such boundaries), which spares a full time-zone conversion per file.
-class VolumeScanner::LocalTimeConverter final {
-public:
-    DateTime convert(std::int64_t unixSeconds) {
-        const std::int64_t block = floorDiv(unixSeconds, 900);
-        if (block != m_block) {
-            const time_t at = time_t(block * 900);
-            tm parts{};
-            m_offset = ::localtime_r(&at, &parts) ? parts.tm_gmtoff : 0;
-            m_block = block;
-        }
-        std::int64_t local = unixSeconds + m_offset;
-        local -= local - floorDiv(local, 2) * 2;
-        const std::int64_t days = floorDiv(local, kSecondsPerDay);
-        // Day counts before their origin hold the time of day with the sign of the day; not worth a fast
-        // path.
-        if (days + kEpochDays < 0) return fromUnixTime(unixSeconds);
-        const std::int64_t secondOfDay = local - days * kSecondsPerDay;
-        return double(days + kEpochDays) + double(secondOfDay) / double(kSecondsPerDay);
-    }
-
-private:
-    std::int64_t m_block = INT64_MIN;
-    std::int64_t m_offset = 0;
 };
 
 // What one thread of a scan keeps: its listings and the details it gathered, in its own order.

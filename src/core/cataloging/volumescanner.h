@@ -94,7 +94,6 @@ public:
     std::vector<FileDetail> takeFileDetails(CatalogNode& volume);
 
 private:
-    class LocalTimeConverter;
     struct Listing;
     struct Walker;
     class Shared;

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace quillon {
 
@@ -136,6 +137,31 @@ DateTime currentDateTime() {
 
 DateTime fromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
     return fromQDateTime(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1'000'000));
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+DateTime LocalTimeConverter::convert(std::int64_t unixSeconds) {
+    // Days from 1899-12-30, the day count's origin, to 1970-01-01.
+    constexpr std::int64_t kEpochDays = 25569;
+    constexpr std::int64_t kSecondsPerDay = 86400;
+    const std::int64_t block = floorDiv(unixSeconds, 900);
+    if (block != m_block) {
+        const auto at = time_t(block * 900);
+        tm parts{};
+        m_offset = ::localtime_r(&at, &parts) ? parts.tm_gmtoff : 0;
+        m_block = block;
+    }
+    std::int64_t local = unixSeconds + m_offset;
+    local -= local - floorDiv(local, 2) * 2;
+    const std::int64_t days = floorDiv(local, kSecondsPerDay);
+    // Day counts before their origin hold the time of day with the sign of the day; not worth a fast path.
+    if (days + kEpochDays < 0) return fromUnixTime(unixSeconds);
+    const std::int64_t secondOfDay = local - days * kSecondsPerDay;
+    return double(days + kEpochDays) + double(secondOfDay) / double(kSecondsPerDay);
 }
 
 std::string isoText(DateTime value) {

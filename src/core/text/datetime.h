@@ -36,6 +36,21 @@ DateTime currentDateTime();
 // Seconds since 1970 (a file's modification time) to a local day count.
 DateTime fromUnixTime(std::int64_t seconds, std::int64_t nanoseconds = 0);
 
+// Modification times as catalogs keep them: local day counts truncated to the 2 seconds of a DOS date-time.
+// The local offset is looked up once per quarter hour of UTC (offsets and their changes fall on such
+// boundaries), which spares a full time-zone conversion per file. One per thread.
+class LocalTimeConverter final {
+public:
+    DateTime convert(std::int64_t unixSeconds);
+
+private:
+    std::int64_t m_block = INT64_MIN;
+    std::int64_t m_offset = 0;
+};
+
+// a / b rounded towards minus infinity.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 // "YYYY-MM-DDTHH:MM:SS", for machine-readable output.
 std::string isoText(DateTime value);
 
