@@ -7,17 +7,7 @@ cli=$1
 work=$(mktemp -d)
 loop=""
 trap 'umount "$work/m1" "$work/m2" 2>/dev/null; [ -n "$loop" ] && losetup -d "$loop"; rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME EXPECTED ACTUAL
-    if [ "$2" == "$3" ]; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        printf 'FAIL %s\n  expected: %s\n  actual:   %s\n' "$1" "$2" "$3"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 q() { "$cli" --catalogs "$work/Catalogs" "$@"; }
 
