@@ -29,96 +29,27 @@ struct KeptMedia {
     const TMediaInfo* media = nullptr;
 };
 
-// The media info of every MP3 file of the volume whose exact size and time are known, by its path below the
-// source ("A/b.mp3").
-void collectMedia(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
-                  std::unordered_map<std::string, KeptMedia>& out) {
+// Calls visit(path, node, index, ordinal) for every file of the old tree whose exact size and time are known,
+// path being the file's path below the source ("A/b.mp3"), for the caller to keep what the file had. A folder
+// kept at the deepest level under a joined name ("A\\B") keeps its backslashes unless slashJoined is set:
+// each caller matches the paths its reader gives.
+template <class Visit>
+void forKnownFiles(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
+                   bool slashJoined, const Visit& visit) {
     const std::size_t length = path.size();
     const auto& files = node.data().Files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::size_t ordinal = node.firstFileOrdinal() + i;
-        if (!files[i].MediaInfo || ordinal >= details.size() ||
-            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
-            continue;
+        if (ordinal >= details.size() || details[ordinal].modifiedNs == FileDetail::kUnknownTime) continue;
         path.append(files[i].Name());
-        out.emplace(path, KeptMedia{details[ordinal], files[i].MediaInfo});
+        visit(path, node, i, ordinal);
         path.resize(length);
     }
     for (const auto& child : node.children()) {
-        path.append(child->text()).append("/");
-        collectMedia(*child, path, details, out);
-        path.resize(length);
-    }
-}
-
-// The media details of every media file of the old tree whose size and time are known, by its path below the
-// root as readVolumeMedia gives it ("A/b.flac"); null for a file that had none.
-void collectDetails(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
-                    std::unordered_map<std::string, std::pair<FileDetail, const MediaDetail*>>& out) {
-    const std::size_t length = path.size();
-    const auto& files = node.data().Files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::size_t ordinal = node.firstFileOrdinal() + i;
-        if (mediaFamilyOf(files[i].Name()) == MediaFamily::None || ordinal >= details.size() ||
-            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
-            continue;
-        path.append(files[i].Name());
-        out.emplace(path, std::pair(details[ordinal], mediaDetailOf(node, files[i])));
-        path.resize(length);
-    }
-    for (const auto& child : node.children()) {
-        path.append(child->text()).append("/");
-        collectDetails(*child, path, details, out);
-        path.resize(length);
-    }
-}
-
-// The complete listing of every archive of the old tree whose size and time are known, by its path below the
-// root.
-void collectListings(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
-                     std::vector<ArchiveContents>& listings,
-                     std::unordered_map<std::string, std::pair<FileDetail, ArchiveListing>>& out) {
-    const std::size_t length = path.size();
-    const auto& files = node.data().Files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::uint64_t ordinal = node.firstFileOrdinal() + i;
-        const auto at =
-            std::lower_bound(listings.begin(), listings.end(), ordinal,
-                             [](const ArchiveContents& a, std::uint64_t o) { return a.ordinal < o; });
-        if (at == listings.end() || at->ordinal != ordinal || at->listing.incomplete || at->listing.capped ||
-            ordinal >= details.size() || details[ordinal].modifiedNs == FileDetail::kUnknownTime)
-            continue;
-        path.append(files[i].Name());
-        out.emplace(path, std::pair(details[ordinal], std::move(at->listing)));
-        path.resize(length);
-    }
-    for (const auto& child : node.children()) {
-        path.append(child->text()).append("/");
-        collectListings(*child, path, details, listings, out);
-        path.resize(length);
-    }
-}
-
-// The checksum of every file of the old tree whose size and time are known, by its path below the root.
-void collectChecksums(const CatalogNode& node, std::string& path, const std::vector<FileDetail>& details,
-                      const std::vector<ContentChecksum>& checksums,
-                      std::unordered_map<std::string, std::pair<FileDetail, ContentChecksum>>& out) {
-    const std::size_t length = path.size();
-    const auto& files = node.data().Files;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::size_t ordinal = node.firstFileOrdinal() + i;
-        if (ordinal >= details.size() || ordinal >= checksums.size() || !checksums[ordinal].known() ||
-            details[ordinal].modifiedNs == FileDetail::kUnknownTime)
-            continue;
-        path.append(files[i].Name());
-        out.emplace(path, std::pair(details[ordinal], checksums[ordinal]));
-        path.resize(length);
-    }
-    for (const auto& child : node.children()) {
-        std::string name = child->text();
-        std::replace(name.begin(), name.end(), '\\', '/');
-        path.append(name).append("/");
-        collectChecksums(*child, path, details, checksums, out);
+        path.append(child->text());
+        if (slashJoined) std::replace(path.begin() + std::ptrdiff_t(length), path.end(), '\\', '/');
+        path.append("/");
+        forKnownFiles(*child, path, details, slashJoined, visit);
         path.resize(length);
     }
 }
@@ -175,14 +106,24 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     std::unordered_map<std::string, KeptMedia> kept;
     if (oldDetails) {
         std::string walk;
-        collectMedia(*old, walk, *oldDetails, kept);
+        forKnownFiles(
+            *old, walk, *oldDetails, false,
+            [&](const std::string& path, const CatalogNode& node, std::size_t i, std::size_t ordinal) {
+                if (const TMediaInfo* info = node.data().Files[i].MediaInfo)
+                    kept.emplace(path, KeptMedia{(*oldDetails)[ordinal], info});
+            });
     }
     const std::optional<std::vector<ContentChecksum>> oldChecksums = readChecksums(dataPath, *old);
     const bool withChecksums = request.checksums || oldChecksums.has_value();
     std::unordered_map<std::string, std::pair<FileDetail, ContentChecksum>> keptChecksums;
     if (oldDetails && oldChecksums) {
         std::string walk;
-        collectChecksums(*old, walk, *oldDetails, *oldChecksums, keptChecksums);
+        forKnownFiles(*old, walk, *oldDetails, true,
+                      [&](const std::string& path, const CatalogNode&, std::size_t, std::size_t ordinal) {
+                          if (ordinal < oldChecksums->size() && (*oldChecksums)[ordinal].known())
+                              keptChecksums.emplace(
+                                  path, std::pair((*oldDetails)[ordinal], (*oldChecksums)[ordinal]));
+                      });
     }
     const std::string root = *where == "/" ? std::string() : *where;
     // Called by every thread of the scan.
@@ -279,8 +220,15 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
     numberFileRecords(*fresh);
     std::unordered_map<std::string, std::pair<FileDetail, const MediaDetail*>> keptDetails;
     if (oldDetails && !oldData.media.empty()) {
+        // By the path readVolumeMedia gives; null for a media file that had no details.
         std::string walk;
-        collectDetails(*old, walk, *oldDetails, keptDetails);
+        forKnownFiles(
+            *old, walk, *oldDetails, false,
+            [&](const std::string& path, const CatalogNode& node, std::size_t i, std::size_t ordinal) {
+                const TFileData& file = node.data().Files[i];
+                if (mediaFamilyOf(file.Name()) != MediaFamily::None)
+                    keptDetails.emplace(path, std::pair((*oldDetails)[ordinal], mediaDetailOf(node, file)));
+            });
     }
     std::atomic<int> detailsRead{0};
     const MediaDetailReader readDetail =
@@ -339,7 +287,17 @@ UpdateResult VolumeUpdater::update(const UpdateRequest& request) {
         if (oldDetails) {
             if (std::optional<std::vector<ArchiveContents>> listings = readArchiveListings(dataPath, *old)) {
                 std::string walk;
-                collectListings(*old, walk, *oldDetails, *listings, keptListings);
+                forKnownFiles(
+                    *old, walk, *oldDetails, false,
+                    [&](const std::string& path, const CatalogNode&, std::size_t, std::size_t ordinal) {
+                        const auto at = std::lower_bound(
+                            listings->begin(), listings->end(), std::uint64_t(ordinal),
+                            [](const ArchiveContents& c, std::uint64_t o) { return c.ordinal < o; });
+                        if (at != listings->end() && at->ordinal == ordinal && !at->listing.incomplete &&
+                            !at->listing.capped)
+                            keptListings.emplace(path,
+                                                 std::pair((*oldDetails)[ordinal], std::move(at->listing)));
+                    });
             }
         }
         const auto kept = [&](std::string_view folder, std::string_view name,
